@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts the screen saver full-screen (any arguments replace /s).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh build
+if [ $# -eq 0 ]; then set -- /s; fi
+exec build/ssaver "$@"

@@ -1,0 +1,63 @@
+#pragma once
+// TRegistry: the registry class the program uses for every stored value, one object
+// per operation. Its root is HKEY_CURRENT_USER. Reads and writes raise
+// ERegistryException or return quietly exactly where the Windows class does, so the
+// callers' guards behave the same; the data live in a RegistryFileStore.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/RegistryDocument.h"
+#include "platform/RegistryFileStore.h"
+
+class ERegistryException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* HKEY_CURRENT_USER = "HKEY_CURRENT_USER";
+
+class TRegistry {
+ public:
+  TRegistry();  // the current user's store
+  explicit TRegistry(std::filesystem::path storeFile);
+  ~TRegistry();
+  TRegistry(const TRegistry&) = delete;
+  TRegistry& operator=(const TRegistry&) = delete;
+
+  // A path that starts with "\" is taken from the root; any other path from the key
+  // that is open, or from the root when none is. Full access is asked for, so a key
+  // that cannot be written counts as missing. Never raises.
+  bool OpenKey(const std::string& path, bool canCreate);
+  void CloseKey();
+  const std::string& CurrentPath() const { return currentPath_; }
+
+  // Raise when the value is missing, is not a REG_DWORD, is longer than four bytes,
+  // or no key is open.
+  std::int32_t ReadInteger(const std::string& name);
+  bool ReadBool(const std::string& name);
+
+  // Missing value or no key open: returns 0 and leaves the buffer alone. Raises when
+  // the value is not REG_BINARY or does not fit. Otherwise copies it, returns its size.
+  int ReadBinaryData(const std::string& name, void* buffer, int bufferSize);
+
+  // Raise when no key is open or the store cannot be written.
+  void WriteInteger(const std::string& name, std::int32_t value);
+  void WriteBool(const std::string& name, bool value);
+  void WriteBinaryData(const std::string& name, const void* buffer, int size);
+
+  // Never raises.
+  bool DeleteValue(const std::string& name);
+
+ private:
+  std::string ResolvePath(const std::string& path) const;
+  const RegistryValue& QueryValue(const std::string& name) const;
+  void WriteValue(RegistryValue value);
+
+  RegistryFileStore store_;
+  std::string currentPath_;               // full path of the open key; empty when none
+  std::optional<RegistryDocument> view_;  // what the store held when the key opened
+};

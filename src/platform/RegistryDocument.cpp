@@ -1,0 +1,318 @@
+#include "platform/RegistryDocument.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr std::string_view kHeader = "REGEDIT4";
+constexpr std::string_view kNewline = "\r\n";  // as Windows writes these files
+constexpr std::size_t kHexLineWidth = 77;      // hex lines wrap before 80 columns
+
+char LowerAscii(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
+int HexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && SameRegistryName(s.substr(0, prefix.size()), prefix);
+}
+
+// Logical lines: physical lines joined where one ends in a backslash outside quotes
+// (how long hex values continue).
+std::vector<std::string> LogicalLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string pending;
+  bool continuing = false;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view raw = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    std::string_view line = continuing ? Trim(raw) : raw;
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view trimmed = Trim(line);
+    const bool quoted = !trimmed.empty() && trimmed.front() == '"' &&
+                        trimmed.find("=\"") != std::string_view::npos;
+    if (!quoted && !trimmed.empty() && trimmed.back() == '\\' && trimmed.front() != '[') {
+      pending.append(trimmed.substr(0, trimmed.size() - 1));
+      continuing = true;
+      continue;
+    }
+    pending.append(continuing ? trimmed : line);
+    lines.push_back(std::move(pending));
+    pending.clear();
+    continuing = false;
+  }
+  if (continuing) lines.push_back(std::move(pending));
+  return lines;
+}
+
+// Reads a quoted string with \\ and \" escapes from the front of `s`.
+std::optional<std::string> ReadQuoted(std::string_view& s) {
+  if (s.empty() || s.front() != '"') return std::nullopt;
+  std::string out;
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    const char ch = s[i];
+    if (ch == '\\') {
+      if (i + 1 >= s.size() || (s[i + 1] != '\\' && s[i + 1] != '"')) return std::nullopt;
+      out.push_back(s[++i]);
+    } else if (ch == '"') {
+      s.remove_prefix(i + 1);
+      return out;
+    } else {
+      out.push_back(ch);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadHexBytes(std::string_view s) {
+  std::vector<std::uint8_t> bytes;
+  s = Trim(s);
+  if (s.empty()) return bytes;
+  while (true) {
+    std::string_view item = Trim(s.substr(0, s.find(',')));
+    if (item.size() != 2 || HexDigit(item[0]) < 0 || HexDigit(item[1]) < 0) return std::nullopt;
+    bytes.push_back(static_cast<std::uint8_t>(HexDigit(item[0]) * 16 + HexDigit(item[1])));
+    const std::size_t comma = s.find(',');
+    if (comma == std::string_view::npos) return bytes;
+    s.remove_prefix(comma + 1);
+  }
+}
+
+std::optional<RegistryValue> ParseValueLine(std::string_view line) {
+  RegistryValue value;
+  if (line.front() == '@') {
+    line.remove_prefix(1);
+  } else {
+    auto name = ReadQuoted(line);
+    if (!name) return std::nullopt;
+    value.Name = std::move(*name);
+  }
+  line = Trim(line);
+  if (line.empty() || line.front() != '=') return std::nullopt;
+  line = Trim(line.substr(1));
+
+  if (!line.empty() && line.front() == '"') {
+    auto text = ReadQuoted(line);
+    if (!text || !Trim(line).empty()) return std::nullopt;
+    value.Type = REG_SZ;
+    value.Data.assign(text->begin(), text->end());
+    value.Data.push_back(0);
+    return value;
+  }
+  if (StartsWithNoCase(line, "dword:")) {
+    const std::string_view digits = line.substr(6);
+    if (digits.size() != 8) return std::nullopt;
+    std::uint32_t number = 0;
+    for (char ch : digits) {
+      if (HexDigit(ch) < 0) return std::nullopt;
+      number = number * 16 + static_cast<std::uint32_t>(HexDigit(ch));
+    }
+    value.Type = REG_DWORD;
+    for (int i = 0; i < 4; ++i) value.Data.push_back(static_cast<std::uint8_t>(number >> (8 * i)));
+    return value;
+  }
+  if (StartsWithNoCase(line, "hex")) {
+    line.remove_prefix(3);
+    value.Type = REG_BINARY;
+    if (!line.empty() && line.front() == '(') {
+      const std::size_t close = line.find(')');
+      if (close == std::string_view::npos || close == 1 || close > 9) return std::nullopt;
+      std::uint32_t type = 0;
+      for (char ch : line.substr(1, close - 1)) {
+        if (HexDigit(ch) < 0) return std::nullopt;
+        type = type * 16 + static_cast<std::uint32_t>(HexDigit(ch));
+      }
+      value.Type = type;
+      line.remove_prefix(close + 1);
+    }
+    if (line.empty() || line.front() != ':') return std::nullopt;
+    auto bytes = ReadHexBytes(line.substr(1));
+    if (!bytes) return std::nullopt;
+    value.Data = std::move(*bytes);
+    return value;
+  }
+  return std::nullopt;
+}
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  out.push_back('"');
+  for (char ch : text) {
+    if (ch == '\\' || ch == '"') out.push_back('\\');
+    out.push_back(ch);
+  }
+  out.push_back('"');
+}
+
+// A REG_SZ can be written as a quoted string when it is one NUL-terminated line.
+bool PrintableString(const RegistryValue& value) {
+  if (value.Data.empty() || value.Data.back() != 0) return false;
+  return std::none_of(value.Data.begin(), value.Data.end() - 1,
+                      [](std::uint8_t b) { return b == 0 || b == '\r' || b == '\n'; });
+}
+
+void AppendValue(std::string& out, const RegistryValue& value) {
+  std::string line;
+  if (value.Name.empty()) {
+    line = "@";
+  } else {
+    AppendQuoted(line, value.Name);
+  }
+  line.push_back('=');
+  char buffer[16];
+  if (value.Type == REG_DWORD && value.Data.size() == 4) {
+    const std::uint32_t number = value.Data[0] | (value.Data[1] << 8) | (value.Data[2] << 16) |
+                                 (static_cast<std::uint32_t>(value.Data[3]) << 24);
+    std::snprintf(buffer, sizeof buffer, "dword:%08x", number);
+    out.append(line).append(buffer).append(kNewline);
+    return;
+  }
+  if (value.Type == REG_SZ && PrintableString(value)) {
+    AppendQuoted(line, std::string_view(reinterpret_cast<const char*>(value.Data.data()),
+                                        value.Data.size() - 1));
+    out.append(line).append(kNewline);
+    return;
+  }
+  if (value.Type == REG_BINARY) {
+    line.append("hex:");
+  } else {
+    std::snprintf(buffer, sizeof buffer, "hex(%x):", value.Type);
+    line.append(buffer);
+  }
+  for (std::size_t i = 0; i < value.Data.size(); ++i) {
+    std::snprintf(buffer, sizeof buffer, "%02x", value.Data[i]);
+    line.append(buffer);
+    if (i + 1 == value.Data.size()) break;
+    line.push_back(',');
+    if (line.size() + 3 > kHexLineWidth) {
+      out.append(line).append("\\").append(kNewline);
+      line = "  ";
+    }
+  }
+  out.append(line).append(kNewline);
+}
+
+}  // namespace
+
+bool SameRegistryName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+bool RegistryDocument::HasKey(std::string_view path) const {
+  return std::any_of(Keys.begin(), Keys.end(), [&](const RegistryKey& key) {
+    return SameRegistryName(key.Path, path) ||
+           (key.Path.size() > path.size() && key.Path[path.size()] == '\\' &&
+            StartsWithNoCase(key.Path, path));
+  });
+}
+
+RegistryKey* RegistryDocument::FindKey(std::string_view path) {
+  auto it = std::find_if(Keys.begin(), Keys.end(),
+                         [&](const RegistryKey& key) { return SameRegistryName(key.Path, path); });
+  return it == Keys.end() ? nullptr : &*it;
+}
+
+const RegistryKey* RegistryDocument::FindKey(std::string_view path) const {
+  return const_cast<RegistryDocument*>(this)->FindKey(path);
+}
+
+RegistryKey& RegistryDocument::CreateKey(std::string_view path) {
+  if (RegistryKey* key = FindKey(path)) return *key;
+  Keys.push_back(RegistryKey{std::string(path), {}});
+  return Keys.back();
+}
+
+const RegistryValue* RegistryDocument::FindValue(std::string_view path, std::string_view name) const {
+  const RegistryKey* key = FindKey(path);
+  if (!key) return nullptr;
+  for (const RegistryValue& value : key->Values)
+    if (SameRegistryName(value.Name, name)) return &value;
+  return nullptr;
+}
+
+void RegistryDocument::SetValue(std::string_view path, RegistryValue value) {
+  RegistryKey& key = CreateKey(path);
+  for (RegistryValue& existing : key.Values) {
+    if (SameRegistryName(existing.Name, value.Name)) {
+      existing.Type = value.Type;
+      existing.Data = std::move(value.Data);
+      return;
+    }
+  }
+  key.Values.push_back(std::move(value));
+}
+
+bool RegistryDocument::DeleteValue(std::string_view path, std::string_view name) {
+  RegistryKey* key = FindKey(path);
+  if (!key) return false;
+  auto it = std::find_if(key->Values.begin(), key->Values.end(),
+                         [&](const RegistryValue& v) { return SameRegistryName(v.Name, name); });
+  if (it == key->Values.end()) return false;
+  key->Values.erase(it);
+  return true;
+}
+
+RegistryDocument ParseRegistryText(std::string_view text) {
+  RegistryDocument document;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const std::vector<std::string> lines = LogicalLines(text);
+  bool headerSeen = false;
+  std::string section;  // empty: no usable section yet
+  for (const std::string& raw : lines) {
+    const std::string_view line = Trim(raw);
+    if (line.empty() || line.front() == ';') continue;
+    if (!headerSeen) {
+      headerSeen = true;
+      if (line == kHeader) continue;
+      document.Damaged = true;  // read on: the entries below may still be good
+    }
+    if (line.front() == '[') {
+      section.clear();
+      if (line.back() != ']' || line.size() < 3 || line[1] == '-') {
+        document.Damaged = true;  // unreadable section: its values are skipped too
+        continue;
+      }
+      section = std::string(Trim(line.substr(1, line.size() - 2)));
+      while (!section.empty() && section.back() == '\\') section.pop_back();
+      if (section.empty()) {
+        document.Damaged = true;
+        continue;
+      }
+      document.CreateKey(section);
+      continue;
+    }
+    std::optional<RegistryValue> value;
+    if (!section.empty() && (line.front() == '"' || line.front() == '@')) value = ParseValueLine(line);
+    if (!value) {
+      document.Damaged = true;
+      continue;
+    }
+    document.SetValue(section, std::move(*value));
+  }
+  return document;
+}
+
+std::string FormatRegistryText(const RegistryDocument& document) {
+  std::string out;
+  out.append(kHeader).append(kNewline);
+  for (const RegistryKey& key : document.Keys) {
+    out.append(kNewline).append("[").append(key.Path).append("]").append(kNewline);
+    for (const RegistryValue& value : key.Values) AppendValue(out, value);
+  }
+  out.append(kNewline);
+  return out;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The per-user file that holds the registry on Linux:
+// $XDG_CONFIG_HOME/varnok-puzzle/registry.reg ($HOME/.config/... without XDG_CONFIG_HOME).
+//
+// Every change re-reads the file under an exclusive lock, changes only what it sets
+// or deletes, and replaces the file atomically, so two programs writing at the same
+// time never lose each other's values. A damaged file is kept beside it as
+// registry.reg.bad before it is first rewritten.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "platform/RegistryDocument.h"
+
+class RegistryFileStore {
+ public:
+  explicit RegistryFileStore(std::filesystem::path file);
+
+  // The store of the current user, from the environment.
+  static std::filesystem::path DefaultPath();
+
+  const std::filesystem::path& File() const { return file_; }
+
+  // The stored document; an empty one when there is no file yet, and nothing when the
+  // file exists but cannot be read.
+  std::optional<RegistryDocument> Load() const;
+
+  // Whether a write could replace the file (full access, as the registry asks for).
+  bool Writable() const;
+
+  // Applies `change` to the freshly read document and stores the result. Returns the
+  // stored document, or nothing when the file could not be locked, read or written;
+  // the previous file then stays as it was.
+  std::optional<RegistryDocument> Update(const std::function<void(RegistryDocument&)>& change) const;
+
+ private:
+  std::filesystem::path file_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The two five-row top-score tables (4x4 and 5x5 boards): ranking, insertion and
+// their registry values Score4 and Score5.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Registry.h"
+#include "scores/ScoreEntry.h"
+
+// Empties the scratch row and copies it into all ten table rows.
+void ResetScoreTables(ScoreEntry& current, TopScoreTable& scores4, TopScoreTable& scores5);
+
+// Reads Score4 and Score5 from the key `registry` has open. Each value is read under a
+// guard of its own: a damaged Score4 leaves its table empty but Score5 is still read.
+void LoadTopScores(TRegistry& registry, TopScoreTable& scores4, TopScoreTable& scores5);
+
+// Writes both tables, creating the key when it is missing. Errors are swallowed.
+void SaveTopScores(const TopScoreTable& scores4, const TopScoreTable& scores5);
+
+// Deletes the stored tables, if the key exists.
+void ClearTopScores();
+
+// The result beats at least one row: a higher level, or the same level with more seconds.
+bool IsTopScore(const TopScoreTable& table, const ScoreEntry& result);
+
+// The result takes row 5, then sinks into place; an equal row stays above it.
+void InsertTopScore(TopScoreTable& table, const ScoreEntry& result);
+
+// "hh:mm:ss", each part at least two digits; hours are not limited.
+std::string FormatScoreTime(std::int32_t seconds);
+
+// The name bytes of a row (Windows-1250), never more than 20 even in a damaged row.
+std::string ScoreNameBytes(const ScoreEntry& entry);

@@ -1,0 +1,33 @@
+#pragma once
+// The four settings under HKEY_CURRENT_USER\Software\Varnok Puzzle: Speed, Number,
+// Sound and Language. The saver and the settings dialog read them with different
+// defaults and bounds; only the dialog writes them.
+
+#include "engine/PuzzleState.h"
+
+inline constexpr const char* kSettingsKey = "Software\\Varnok Puzzle";
+// The dialog names the same key from the root.
+inline constexpr const char* kConfigSettingsKey = "\\Software\\Varnok Puzzle";
+
+// Milliseconds between two saver steps for a speed step, clamped to 0..5.
+int StepDelayForSpeed(int speed);
+
+// The saver's reader: presets, then each stored setting under its own guard, then the
+// top-score tables from the same key; fills StepDelay, BoardSize, SoundEnabled,
+// Language, TopScores4 and TopScores5.
+void ReadSaverSettings(PuzzleState& state);
+
+// What the settings dialog shows and stores.
+struct ConfigSettings {
+  int Speed = 2;     // speed bar position 0..5
+  int Number = 0;    // board item: 0 = 4x4, 1 = 5x5
+  bool Sound = true;
+  int Language = 0;  // 0 English, 1 Czech
+};
+
+ConfigSettings ReadConfigSettings();
+
+// Creates the key when it is missing. Returns false when the key could not be opened
+// or created (nothing is written then); raises ERegistryException when a write fails
+// after the key opened.
+bool WriteConfigSettings(const ConfigSettings& settings);
