@@ -1,0 +1,218 @@
+// The registry store: the raise-or-quiet rules of each operation, the path rules, the
+// file format, damaged files and two writers at once.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "TempStore.h"
+#include "platform/Registry.h"
+
+namespace {
+
+using RegistryTest = TempStoreTest;
+
+TEST_F(RegistryTest, MissingKeyOpensOnlyWhenCreating) {
+  TRegistry registry;
+  EXPECT_FALSE(registry.OpenKey("Software\\Varnok Puzzle", false));
+  EXPECT_FALSE(std::filesystem::exists(StoreFile())) << "opening for reading creates nothing";
+  EXPECT_TRUE(registry.OpenKey("Software\\Varnok Puzzle", true));
+  EXPECT_EQ(ReadFile(StoreFile()), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n\r\n");
+
+  struct stat info {};
+  ASSERT_EQ(stat(StoreFile().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(StoreFile().parent_path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(RegistryTest, BothPathSpellingsReachTheSameKey) {
+  WriteKey("\"Speed\"=dword:00000004\r\n");
+  for (const char* path : {"Software\\Varnok Puzzle", "\\Software\\Varnok Puzzle",
+                           "software\\VARNOK PUZZLE"}) {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(path, false)) << path;
+    EXPECT_EQ(registry.ReadInteger("speed"), 4) << path;
+  }
+  // Relative to the open key, and from the root again with a leading backslash.
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey("Software", false));
+  ASSERT_TRUE(registry.OpenKey("Varnok Puzzle", false));
+  EXPECT_EQ(registry.ReadInteger("Speed"), 4);
+  EXPECT_FALSE(registry.OpenKey("Software\\Varnok Puzzle", false)) << "relative to the open key";
+  EXPECT_TRUE(registry.OpenKey("\\Software\\Varnok Puzzle", false));
+}
+
+TEST_F(RegistryTest, ReadsRaiseOrStayQuietAsTheirRulesSay) {
+  WriteKey(
+      "\"Dword\"=dword:fffffffd\r\n"
+      "\"Text\"=\"7\"\r\n"
+      "\"Blob\"=hex:01,02,03\r\n"
+      "\"Long\"=hex(4):01,00,00,00,00\r\n");
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey("Software\\Varnok Puzzle", false));
+  EXPECT_EQ(registry.ReadInteger("Dword"), -3);
+  EXPECT_TRUE(registry.ReadBool("Dword"));
+  for (const char* name : {"Missing", "Text", "Blob", "Long"}) {
+    EXPECT_THROW(registry.ReadInteger(name), ERegistryException) << name;
+    EXPECT_THROW(registry.ReadBool(name), ERegistryException) << name;
+  }
+
+  std::array<std::uint8_t, 4> buffer{9, 9, 9, 9};
+  EXPECT_EQ(registry.ReadBinaryData("Missing", buffer.data(), 4), 0);
+  EXPECT_EQ(buffer, (std::array<std::uint8_t, 4>{9, 9, 9, 9})) << "a missing value leaves the buffer";
+  EXPECT_EQ(registry.ReadBinaryData("Blob", buffer.data(), 4), 3);
+  EXPECT_EQ(buffer, (std::array<std::uint8_t, 4>{1, 2, 3, 9}));
+  EXPECT_THROW(registry.ReadBinaryData("Blob", buffer.data(), 2), ERegistryException) << "oversized";
+  EXPECT_THROW(registry.ReadBinaryData("Dword", buffer.data(), 4), ERegistryException) << "wrong type";
+  EXPECT_THROW(registry.ReadBinaryData("Text", buffer.data(), 4), ERegistryException) << "wrong type";
+}
+
+TEST_F(RegistryTest, NoOpenKeyRaisesOnReadAndWriteButNotOnBinaryReadOrDelete) {
+  TRegistry registry;
+  std::uint8_t byte = 5;
+  EXPECT_THROW(registry.ReadInteger("Speed"), ERegistryException);
+  EXPECT_THROW(registry.WriteInteger("Speed", 1), ERegistryException);
+  EXPECT_THROW(registry.WriteBinaryData("Score4", &byte, 1), ERegistryException);
+  EXPECT_EQ(registry.ReadBinaryData("Score4", &byte, 1), 0);
+  EXPECT_FALSE(registry.DeleteValue("Score4"));
+}
+
+TEST_F(RegistryTest, WritesUseTheExportFormat) {
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("Software\\Varnok Puzzle", true));
+    registry.WriteInteger("Speed", 2);
+    registry.WriteBool("Sound", true);
+    std::vector<std::uint8_t> blob(40);
+    for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<std::uint8_t>(i);
+    registry.WriteBinaryData("Score4", blob.data(), static_cast<int>(blob.size()));
+    EXPECT_TRUE(registry.DeleteValue("Sound"));
+    EXPECT_FALSE(registry.DeleteValue("Sound"));
+  }
+  EXPECT_EQ(ReadFile(StoreFile()),
+            "REGEDIT4\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n"
+            "\"Speed\"=dword:00000002\r\n"
+            "\"Score4\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,\\\r\n"
+            "  15,16,17,18,19,1a,1b,1c,1d,1e,1f,20,21,22,23,24,25,26,27\r\n"
+            "\r\n");
+}
+
+TEST(RegistryText, RoundTripsEveryKindOfValue) {
+  const std::string text =
+      "REGEDIT4\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n"
+      "@=\"default\"\r\n"
+      "\"Quote \\\"and\\\\ slash\"=\"C:\\\\path \\\"x\\\"\"\r\n"
+      "\"Multi\"=hex(7):61,00,62,00,00\r\n"
+      "\"Dword\"=dword:0000000a\r\n"
+      "\r\n";
+  const RegistryDocument document = ParseRegistryText(text);
+  EXPECT_FALSE(document.Damaged);
+  EXPECT_EQ(FormatRegistryText(document), text);
+  const RegistryValue* quoted = document.FindValue("HKEY_CURRENT_USER\\Software\\Varnok Puzzle",
+                                                   "Quote \"and\\ slash");
+  ASSERT_NE(quoted, nullptr);
+  EXPECT_EQ(std::string(quoted->Data.begin(), quoted->Data.end()), std::string("C:\\path \"x\"\0", 12));
+}
+
+TEST_F(RegistryTest, DamagedFileKeepsItsGoodEntriesAndIsKeptAside) {
+  const std::string damaged =
+      "REGEDIT5\n"
+      "[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\n"
+      "\"Speed\"=dword:00000003\n"
+      "\"Number\"=dword:123\n"          // not 8 hex digits
+      "\"Score4\"=hex:01,zz,03\n"        // bad hex
+      "garbage line\n"
+      "\"Sound\"=dword:00000000\n";
+  WriteStore(damaged);
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("Software\\Varnok Puzzle", false));
+    EXPECT_EQ(registry.ReadInteger("Speed"), 3);
+    EXPECT_FALSE(registry.ReadBool("Sound"));
+    EXPECT_THROW(registry.ReadInteger("Number"), ERegistryException);
+    std::uint8_t buffer[8];
+    EXPECT_EQ(registry.ReadBinaryData("Score4", buffer, 8), 0);
+    EXPECT_EQ(ReadFile(StoreFile()), damaged) << "reading never rewrites";
+    registry.WriteInteger("Language", 1);
+  }
+  const std::filesystem::path kept = StoreFile().string() + ".bad";
+  EXPECT_EQ(ReadFile(kept), damaged);
+  const RegistryDocument rewritten = ParseRegistryText(ReadFile(StoreFile()));
+  EXPECT_FALSE(rewritten.Damaged);
+  const std::string key = "HKEY_CURRENT_USER\\Software\\Varnok Puzzle";
+  EXPECT_NE(rewritten.FindValue(key, "Speed"), nullptr);
+  EXPECT_NE(rewritten.FindValue(key, "Sound"), nullptr);
+  EXPECT_NE(rewritten.FindValue(key, "Language"), nullptr);
+
+  // A second damage later is kept too, without replacing the first copy.
+  WriteStore("not a registry file\n");
+  TRegistry registry;
+  registry.OpenKey("Software\\Varnok Puzzle", true);
+  registry.WriteInteger("Speed", 1);
+  EXPECT_EQ(ReadFile(kept), damaged);
+  EXPECT_EQ(ReadFile(StoreFile().string() + ".bad.2"), "not a registry file\n");
+}
+
+TEST_F(RegistryTest, TwoWritersKeepEachOthersValues) {
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("Software\\Varnok Puzzle", true));
+  }
+  // Two store objects with the key open: each write changes only its own value.
+  TRegistry first;
+  TRegistry second;
+  ASSERT_TRUE(first.OpenKey("Software\\Varnok Puzzle", false));
+  ASSERT_TRUE(second.OpenKey("Software\\Varnok Puzzle", false));
+  first.WriteInteger("Speed", 5);
+  second.WriteInteger("Language", 1);
+  first.WriteInteger("Sound", 0);
+
+  // Two processes writing many values at the same moment.
+  constexpr int kWrites = 30;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TRegistry registry;
+    bool ok = registry.OpenKey("Software\\Varnok Puzzle", false);
+    for (int i = 0; ok && i < kWrites; ++i) registry.WriteInteger("Child" + std::to_string(i), i);
+    _exit(ok ? 0 : 1);
+  }
+  for (int i = 0; i < kWrites; ++i) first.WriteInteger("Parent" + std::to_string(i), i);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  TRegistry reader;
+  ASSERT_TRUE(reader.OpenKey("Software\\Varnok Puzzle", false));
+  EXPECT_EQ(reader.ReadInteger("Speed"), 5);
+  EXPECT_EQ(reader.ReadInteger("Language"), 1);
+  EXPECT_EQ(reader.ReadInteger("Sound"), 0);
+  for (int i = 0; i < kWrites; ++i) {
+    EXPECT_EQ(reader.ReadInteger("Child" + std::to_string(i)), i);
+    EXPECT_EQ(reader.ReadInteger("Parent" + std::to_string(i)), i);
+  }
+}
+
+TEST_F(RegistryTest, UnwritableStoreCountsAsMissingAndWritesRaise) {
+  WriteKey("\"Speed\"=dword:00000001\r\n");
+  // A plain file where the folder should be makes the store unusable even for root.
+  const std::filesystem::path blocked = root_ / "blocked";
+  std::ofstream(blocked) << "x";
+  setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
+  TRegistry registry;
+  EXPECT_FALSE(registry.OpenKey("Software\\Varnok Puzzle", false));
+  EXPECT_FALSE(registry.OpenKey("Software\\Varnok Puzzle", true));
+  EXPECT_THROW(registry.WriteInteger("Speed", 1), ERegistryException);
+}
+
+}  // namespace
