@@ -1,0 +1,168 @@
+// Top scores: ranking and insertion, loading damaged values, saving, clearing, and the
+// time and name formats.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TempStore.h"
+#include "platform/Registry.h"
+#include "scores/Cp1250.h"
+#include "scores/TopScores.h"
+#include "settings/Settings.h"
+
+namespace {
+
+ScoreEntry Result(int level, int seconds, const char* name = "") {
+  ScoreEntry entry;
+  entry.Level = level;
+  entry.Seconds = seconds;
+  entry.NameLength = static_cast<std::uint8_t>(std::strlen(name));
+  std::memcpy(entry.Name, name, entry.NameLength);
+  return entry;
+}
+
+TopScoreTable Table(std::initializer_list<ScoreEntry> rows) {
+  TopScoreTable table{};
+  std::size_t i = 0;
+  for (const ScoreEntry& row : rows) table[i++] = row;
+  return table;
+}
+
+std::vector<std::string> Names(const TopScoreTable& table) {
+  std::vector<std::string> names;
+  for (const ScoreEntry& row : table) names.push_back(ScoreNameBytes(row));
+  return names;
+}
+
+TEST(TopScores, RankingTable) {
+  const TopScoreTable fullOfLevel3 = Table({Result(3, 500), Result(3, 400), Result(3, 300),
+                                            Result(3, 200), Result(3, 100)});
+  struct Case {
+    TopScoreTable table;
+    ScoreEntry result;
+    bool enters;
+  };
+  const Case cases[] = {
+      {TopScoreTable{}, Result(1, 0), true},  // first result ever beats the empty rows
+      {TopScoreTable{}, Result(0, 0), false},
+      {fullOfLevel3, Result(3, 101), true},
+      {fullOfLevel3, Result(3, 100), false},  // equal to row 5
+      {fullOfLevel3, Result(3, 99), false},
+      {fullOfLevel3, Result(4, 1), true},
+      {fullOfLevel3, Result(2, 99999), false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsTopScore(c.table, c.result), c.enters) << c.result.Level << "/" << c.result.Seconds;
+}
+
+TEST(TopScores, InsertionKeepsOrderAndPutsEqualsBelow) {
+  TopScoreTable table{};
+  InsertTopScore(table, Result(1, 120, "first"));
+  EXPECT_EQ(Names(table), (std::vector<std::string>{"first", "", "", "", ""}));
+
+  table = Table({Result(5, 10, "a"), Result(4, 50, "b"), Result(4, 20, "c"), Result(2, 5, "d"),
+                 Result(1, 1, "e")});
+  InsertTopScore(table, Result(4, 50, "new"));  // equal to row 2: directly below it
+  EXPECT_EQ(Names(table), (std::vector<std::string>{"a", "b", "new", "c", "d"}));
+  InsertTopScore(table, Result(9, 0, "top"));
+  EXPECT_EQ(Names(table), (std::vector<std::string>{"top", "a", "b", "new", "c"}));
+}
+
+TEST(TopScores, FormatScoreTime) {
+  const std::pair<int, const char*> cases[] = {
+      {0, "00:00:00"},       {59, "00:00:59"},       {3725, "01:02:05"},
+      {86399, "23:59:59"},   {86400, "24:00:00"},    {360000, "100:00:00"},
+  };
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatScoreTime(seconds), text);
+}
+
+TEST(TopScores, DamagedNameLengthNeverReadsPastTheRow) {
+  ScoreEntry entry = Result(1, 1, "abc");
+  entry.NameLength = 200;
+  EXPECT_EQ(ScoreNameBytes(entry).size(), 20u);
+}
+
+TEST(TopScores, CzechNamesSurviveTheCodePage) {
+  const std::string name = "Žluťoučký kůň ěščřá";
+  const std::string bytes = Utf8ToCp1250(name);
+  EXPECT_EQ(bytes.size(), 19u) << "one byte per character";
+  EXPECT_EQ(Cp1250ToUtf8(bytes), name);
+  EXPECT_EQ(Utf8ToCp1250("日本"), "??");
+}
+
+using ScoreStoreTest = TempStoreTest;
+
+std::string HexOf(const TopScoreTable& table, std::size_t bytes) {
+  std::string hex;
+  const auto* raw = reinterpret_cast<const std::uint8_t*>(table.data());
+  char item[4];
+  for (std::size_t i = 0; i < bytes; ++i) {
+    std::snprintf(item, sizeof item, "%02x", raw[i]);
+    hex += (i ? "," : "") + std::string(item);
+  }
+  return hex;
+}
+
+TEST_F(ScoreStoreTest, LoadTakesEachValueUnderItsOwnGuard) {
+  const TopScoreTable stored = Table({Result(7, 70, "x"), Result(6, 60, "y"), Result(5, 50, "z"),
+                                      Result(4, 40, "w"), Result(3, 30, "v")});
+  struct Case {
+    std::string score4, score5;
+    int rows4, rows5;  // leading rows expected filled
+  };
+  const std::string full = "hex:" + HexOf(stored, 160);
+  const Case cases[] = {
+      {full, full, 5, 5},
+      {"hex:" + HexOf(stored, 96), "", 3, 0},  // 96 bytes: three rows; Score5 missing
+      {"dword:00000001", full, 0, 5},          // wrong type: only Score4 is lost
+      {"hex:" + HexOf(stored, 160) + ",00,00", full, 0, 5},  // longer than 160 bytes
+      {full, "\"text\"", 5, 0},
+  };
+  for (const Case& c : cases) {
+    std::string lines = "\"Score4\"=" + c.score4 + "\r\n";
+    if (!c.score5.empty()) lines += "\"Score5\"=" + c.score5 + "\r\n";
+    WriteKey(lines);
+    PuzzleState state;
+    ResetScoreTables(state.CurrentScore, state.TopScores4, state.TopScores5);
+    ReadSaverSettings(state);
+    for (int row = 0; row < 5; ++row) {
+      EXPECT_EQ(state.TopScores4[row].Level, row < c.rows4 ? 7 - row : 0) << c.score4 << " row " << row;
+      EXPECT_EQ(state.TopScores5[row].Level, row < c.rows5 ? 7 - row : 0) << c.score5 << " row " << row;
+    }
+  }
+}
+
+TEST_F(ScoreStoreTest, SaveCreatesTheKeyAndWritesBothTables) {
+  TopScoreTable scores4{};
+  TopScoreTable scores5{};
+  InsertTopScore(scores4, Result(2, 330, "Ann"));
+  SaveTopScores(scores4, scores5);
+
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey("Software\\Varnok Puzzle", false));
+  TopScoreTable back4{};
+  TopScoreTable back5{};
+  EXPECT_EQ(registry.ReadBinaryData("Score4", back4.data(), 160), 160);
+  EXPECT_EQ(registry.ReadBinaryData("Score5", back5.data(), 160), 160);
+  EXPECT_EQ(std::memcmp(back4.data(), scores4.data(), 160), 0);
+  EXPECT_EQ(back4[0].Seconds, 330);
+
+  // Clearing removes both values and leaves the settings.
+  registry.WriteInteger("Speed", 4);
+  ClearTopScores();
+  TRegistry after;
+  ASSERT_TRUE(after.OpenKey("Software\\Varnok Puzzle", false));
+  EXPECT_EQ(after.ReadBinaryData("Score4", back4.data(), 160), 0);
+  EXPECT_EQ(after.ReadBinaryData("Score5", back5.data(), 160), 0);
+  EXPECT_EQ(after.ReadInteger("Speed"), 4);
+}
+
+TEST_F(ScoreStoreTest, ClearWithoutAKeyCreatesNothing) {
+  ClearTopScores();
+  EXPECT_FALSE(std::filesystem::exists(StoreFile()));
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The two settings readers (saver and dialog) with their own defaults and bounds,
+// and the dialog's writer.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TempStore.h"
+#include "platform/Registry.h"
+#include "settings/Settings.h"
+
+namespace {
+
+using SettingsTest = TempStoreTest;
+
+struct ReaderCase {
+  const char* stored;  // value lines under the key; nullptr: no key at all
+  int stepDelay, boardSize;
+  bool sound;
+  int language;
+  ConfigSettings dialog;
+};
+
+TEST_F(SettingsTest, BothReadersApplyTheirOwnDefaultsAndClamps) {
+  const ReaderCase cases[] = {
+      {nullptr, 100, 5, true, 0, {2, 0, true, 0}},
+      {"", 100, 5, true, 0, {2, 0, true, 0}},
+      {"\"Speed\"=dword:00000000\r\n", 1000, 5, true, 0, {0, 0, true, 0}},
+      {"\"Speed\"=dword:00000003\r\n", 80, 5, true, 0, {3, 0, true, 0}},
+      {"\"Speed\"=dword:00000007\r\n", 40, 5, true, 0, {5, 0, true, 0}},
+      {"\"Speed\"=dword:fffffffd\r\n", 1000, 5, true, 0, {0, 0, true, 0}},
+      {"\"Speed\"=\"3\"\r\n", 100, 5, true, 0, {2, 0, true, 0}},
+      {"\"Speed\"=hex:03,00,00,00\r\n", 100, 5, true, 0, {2, 0, true, 0}},
+      {"\"Number\"=dword:00000000\r\n", 100, 4, true, 0, {2, 0, true, 0}},
+      {"\"Number\"=dword:00000001\r\n", 100, 5, true, 0, {2, 1, true, 0}},
+      {"\"Number\"=dword:00000002\r\n", 100, 4, true, 0, {2, 1, true, 0}},
+      {"\"Number\"=dword:ffffffff\r\n", 100, 4, true, 0, {2, 0, true, 0}},
+      {"\"Sound\"=dword:00000005\r\n", 100, 5, true, 0, {2, 0, true, 0}},
+      {"\"Sound\"=dword:00000000\r\n", 100, 5, false, 0, {2, 0, false, 0}},
+      {"\"Language\"=dword:00000001\r\n", 100, 5, true, 1, {2, 0, true, 1}},
+      {"\"Language\"=dword:00000002\r\n", 100, 5, true, 0, {2, 0, true, 1}},
+      {"\"Language\"=dword:ffffffff\r\n", 100, 5, true, 0, {2, 0, true, 0}},
+      // One unreadable value does not stop the reads after it.
+      {"\"Speed\"=\"x\"\r\n\"Number\"=dword:00000000\r\n\"Sound\"=dword:00000000\r\n"
+       "\"Language\"=dword:00000001\r\n",
+       100, 4, false, 1, {2, 0, false, 1}},
+  };
+  for (const ReaderCase& c : cases) {
+    const std::string label = c.stored ? c.stored : "(no key)";
+    if (c.stored) WriteKey(c.stored);
+    else std::filesystem::remove_all(StoreFile().parent_path());
+
+    PuzzleState state;
+    ReadSaverSettings(state);
+    EXPECT_EQ(state.StepDelay, c.stepDelay) << label;
+    EXPECT_EQ(state.BoardSize, c.boardSize) << label;
+    EXPECT_EQ(state.SoundEnabled, c.sound) << label;
+    EXPECT_EQ(state.Language, c.language) << label;
+
+    const ConfigSettings dialog = ReadConfigSettings();
+    EXPECT_EQ(dialog.Speed, c.dialog.Speed) << label;
+    EXPECT_EQ(dialog.Number, c.dialog.Number) << label;
+    EXPECT_EQ(dialog.Sound, c.dialog.Sound) << label;
+    EXPECT_EQ(dialog.Language, c.dialog.Language) << label;
+  }
+}
+
+TEST(SettingsSpeed, StepDelayTable) {
+  const int expected[] = {1000, 1000, 500, 100, 80, 60, 40, 40};
+  for (int speed = -1; speed <= 6; ++speed) EXPECT_EQ(StepDelayForSpeed(speed), expected[speed + 1]);
+}
+
+TEST_F(SettingsTest, WriterCreatesTheKeyAndStoresFourDwords) {
+  ASSERT_TRUE(WriteConfigSettings({5, 1, false, 1}));
+  const std::string text = ReadFile(StoreFile());
+  EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n"
+                      "\"Speed\"=dword:00000005\r\n"
+                      "\"Number\"=dword:00000001\r\n"
+                      "\"Sound\"=dword:00000000\r\n"
+                      "\"Language\"=dword:00000001\r\n"),
+            std::string::npos)
+      << text;
+  PuzzleState state;
+  ReadSaverSettings(state);
+  EXPECT_EQ(state.StepDelay, 40);
+  EXPECT_EQ(state.BoardSize, 5);
+  EXPECT_FALSE(state.SoundEnabled);
+  EXPECT_EQ(state.Language, 1);
+}
+
+TEST_F(SettingsTest, WriterReportsAKeyItCannotCreate) {
+  const std::filesystem::path blocked = root_ / "blocked";
+  std::ofstream(blocked) << "x";
+  setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
+  EXPECT_FALSE(WriteConfigSettings({}));
+}
+
+}  // namespace
