@@ -1,0 +1,385 @@
+// The settings dialog on the offscreen platform: its layout and texts, the language
+// switch, the speed names, and what OK, Cancel, Esc, the close box and "Clear Top
+// Score" leave in the store.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+#include "platform/SystemServices.h"
+#include "savConf.h"
+#include "savInit.h"
+
+namespace {
+
+const QString kEnglish[] = {
+    QStringLiteral("Settings for Varnok Puzzle"), QStringLiteral("Set auto-puzzle speed"),
+    QStringLiteral("      Slow"),                 QStringLiteral("Fast"),
+    QStringLiteral("Actual selection:"),          QStringLiteral("Set number of rows and columns in puzzle"),
+    QStringLiteral("Sound"),                      QStringLiteral("Clear Top Score"),
+    QStringLiteral("Slow"),
+};
+const QString kCzech[] = {
+    QStringLiteral("Nastavení pro Varnok Puzzle"), QStringLiteral("Rychlost auto-skládání"),
+    QStringLiteral("Pomalu"),                      QStringLiteral("Rychle"),
+    QStringLiteral("Aktuální výběr:"),             QStringLiteral("Počet řádků a sloupců"),
+    QStringLiteral("Zvuk"),                        QStringLiteral("Vymazat nejlepší časy"),
+    QStringLiteral("Pomalu"),
+};
+
+// The texts that follow the language, then the speed name.
+std::vector<QString> LanguageTexts(const TfrmConfig& dialog) {
+  return {dialog.windowTitle(),         dialog.Label1->text(),    dialog.Slow->text(),
+          dialog.Fast->text(),          dialog.Label2->text(),    dialog.RadioGroup1->title(),
+          dialog.CheckBox1->text(),     dialog.Button1->text(),   dialog.labSpeed->text()};
+}
+
+std::vector<QString> Expected(const QString (&texts)[9]) { return {std::begin(texts), std::end(texts)}; }
+
+// Texts that no language changes.
+void ExpectFixedTexts(const TfrmConfig& dialog) {
+  EXPECT_EQ(dialog.butOK->text(), "OK");
+  EXPECT_EQ(dialog.butCancel->text(), "Cancel");
+  EXPECT_EQ(dialog.RadioGroup1->Item(0)->text(), "4");
+  EXPECT_EQ(dialog.RadioGroup1->Item(1)->text(), "5");
+  EXPECT_EQ(dialog.RadioGroup2->title(), "Language / Jazyk");
+  EXPECT_EQ(dialog.RadioGroup2->Item(0)->text(), "English");
+  EXPECT_EQ(dialog.RadioGroup2->Item(1)->text(), QStringLiteral("Čeština"));
+}
+
+// Clicks a button on its indicator (or near the left end of a push button); the check
+// box has its indicator at the right.
+void Click(QWidget* widget) {
+  const int x = qobject_cast<QCheckBox*>(widget) ? widget->width() - 8 : 8;
+  QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(x, widget->height() / 2));
+}
+
+class RecordingSystem final : public SystemServices {
+ public:
+  bool IsNtFamily() const override { return true; }
+  WindowHandle ForegroundWindow() const override { return 0; }
+  void SetForegroundWindow(WindowHandle window) override { foreground.push_back(window); }
+  std::string SystemDirectory() const override { return {}; }
+  std::unique_ptr<PasswordLibrary> LoadPasswordLibrary(const std::string&) override { return nullptr; }
+  std::vector<WindowHandle> foreground;
+};
+
+class ConfigDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    hadConfigHome_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", folder_.path().toLocal8Bit());
+    CallerWindow = 0;
+  }
+
+  void TearDown() override {
+    if (hadConfigHome_) qputenv("XDG_CONFIG_HOME", savedConfigHome_);
+    else qunsetenv("XDG_CONFIG_HOME");
+  }
+
+  QString StoreFolder() const { return folder_.path() + "/varnok-puzzle"; }
+  QString StoreFile() const { return StoreFolder() + "/registry.reg"; }
+
+  // A store of the settings key with the given value lines.
+  void WriteStore(const std::vector<const char*>& lines, const char* header = "REGEDIT4") {
+    QByteArray text = QByteArray(header) + "\r\n\r\n[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n";
+    for (const char* line : lines) text += QByteArray(line) + "\r\n";
+    text += "\r\n";
+    WriteFile(StoreFile(), text);
+  }
+
+  static void WriteFile(const QString& path, const QByteArray& bytes) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+
+  QByteArray StoreBytes() const {
+    QFile file(StoreFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  // A stored setting read back through the registry class; -999 when it is missing.
+  int Stored(const char* name) const {
+    TRegistry registry(StoreFile().toStdString());
+    if (!registry.OpenKey("Software\\Varnok Puzzle", false)) return -999;
+    try {
+      return registry.ReadInteger(name);
+    } catch (const ERegistryException&) {
+      return -999;
+    }
+  }
+
+  static std::unique_ptr<TfrmConfig> OpenDialog() {
+    auto dialog = std::make_unique<TfrmConfig>();
+    dialog->show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    return dialog;
+  }
+
+  QTemporaryDir folder_;
+  bool hadConfigHome_ = false;
+  QByteArray savedConfigHome_;
+};
+
+TEST_F(ConfigDialogTest, WithoutStoreOpensWithDesignedLayoutAndDefaults) {
+  auto dialog = OpenDialog();
+
+  EXPECT_EQ(dialog->size(), QSize(307, 384));
+  EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+  EXPECT_EQ(dialog->font().family(), "DejaVu Sans");
+  EXPECT_EQ(dialog->font().pixelSize(), 12);
+
+  struct Placed {
+    QWidget* control;
+    QRect designed;
+  };
+  for (const Placed& placed : {Placed{dialog->SpeedBar, {72, 40, 177, 33}},
+                               Placed{dialog->RadioGroup1, {16, 120, 273, 49}},
+                               Placed{dialog->CheckBox1, {16, 192, 89, 17}},
+                               Placed{dialog->RadioGroup2, {16, 232, 273, 49}},
+                               Placed{dialog->Button1, {81, 296, 145, 25}},
+                               Placed{dialog->butOK, {67, 344, 75, 25}},
+                               Placed{dialog->butCancel, {163, 344, 75, 25}}}) {
+    EXPECT_EQ(placed.control->geometry(), placed.designed) << placed.control->metaObject()->className();
+  }
+  // Labels keep their designed places and grow with their text.
+  struct Label {
+    QLabel* label;
+    QPoint designed;
+  };
+  for (const Label& label : {Label{dialog->Label1, {16, 16}}, Label{dialog->Slow, {22, 40}},
+                             Label{dialog->Fast, {256, 40}}, Label{dialog->Label2, {24, 80}},
+                             Label{dialog->labSpeed, {120, 80}}}) {
+    EXPECT_EQ(label.label->pos(), label.designed) << label.label->text().toStdString();
+    EXPECT_GE(label.label->width(), label.label->fontMetrics().horizontalAdvance(label.label->text()));
+  }
+  // Two columns: the second radio button stands right of the first.
+  for (const TRadioGroup* group : {dialog->RadioGroup1, dialog->RadioGroup2}) {
+    EXPECT_EQ(group->Item(1)->y(), group->Item(0)->y());
+    EXPECT_GT(group->Item(1)->x(), group->Item(0)->geometry().right());
+  }
+
+  EXPECT_EQ(dialog->SpeedBar->minimum(), 0);
+  EXPECT_EQ(dialog->SpeedBar->maximum(), 5);
+  EXPECT_EQ(dialog->SpeedBar->tickInterval(), 1);
+  EXPECT_EQ(dialog->SpeedBar->tickPosition(), QSlider::TicksBelow);
+  EXPECT_EQ(dialog->SpeedBar->value(), 2);
+  EXPECT_EQ(dialog->RadioGroup1->ItemIndex(), 0);
+  EXPECT_TRUE(dialog->CheckBox1->isChecked());
+  EXPECT_EQ(dialog->CheckBox1->layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(dialog->RadioGroup2->ItemIndex(), 0);
+  EXPECT_TRUE(dialog->butOK->isDefault());
+
+  std::vector<QString> english = Expected(kEnglish);
+  english[4] = QStringLiteral("Actual selection: ");  // the designed caption, before any switch
+  EXPECT_EQ(LanguageTexts(*dialog), english);
+  ExpectFixedTexts(*dialog);
+  EXPECT_FALSE(QFile::exists(StoreFile()));
+}
+
+TEST_F(ConfigDialogTest, TabOrderStartsAtOk) {
+  auto dialog = OpenDialog();
+
+  // Of each radio group only the selected button takes the focus.
+  const std::vector<QWidget*> order = {dialog->butOK,         dialog->butCancel,
+                                       dialog->SpeedBar,      dialog->RadioGroup1->Item(0),
+                                       dialog->CheckBox1,     dialog->RadioGroup2->Item(0),
+                                       dialog->Button1,       dialog->butOK};
+  EXPECT_EQ(QApplication::focusWidget(), order[0]);
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), order[i]) << "step " << i;
+  }
+}
+
+TEST_F(ConfigDialogTest, StoredCzechOpensWithCzechTexts) {
+  WriteStore({"\"Language\"=dword:00000001"});
+  auto dialog = OpenDialog();
+
+  EXPECT_EQ(dialog->RadioGroup2->ItemIndex(), 1);
+  EXPECT_EQ(LanguageTexts(*dialog), Expected(kCzech));
+  ExpectFixedTexts(*dialog);
+}
+
+TEST_F(ConfigDialogTest, ChoosingTheLanguageSwitchesEveryTextBothWays) {
+  auto dialog = OpenDialog();
+
+  Click(dialog->RadioGroup2->Item(1));
+  EXPECT_EQ(dialog->RadioGroup2->ItemIndex(), 1);
+  EXPECT_EQ(LanguageTexts(*dialog), Expected(kCzech));
+  ExpectFixedTexts(*dialog);
+
+  Click(dialog->RadioGroup2->Item(0));
+  EXPECT_EQ(dialog->RadioGroup2->ItemIndex(), 0);
+  EXPECT_EQ(LanguageTexts(*dialog), Expected(kEnglish));
+  ExpectFixedTexts(*dialog);
+}
+
+TEST_F(ConfigDialogTest, MovingTheSpeedBarNamesEachSpeed) {
+  const std::vector<std::vector<QString>> names = {
+      {"Extremely slow", "Very slow", "Slow", "Fast", "Very fast", "Extremely fast"},
+      {QStringLiteral("Hrozně pomalu"), QStringLiteral("Velmi pomalu"), QStringLiteral("Pomalu"),
+       QStringLiteral("Rychle"), QStringLiteral("Velmi rychle"), QStringLiteral("Nejrychleji")}};
+  for (int language = 0; language < 2; ++language) {
+    auto dialog = OpenDialog();
+    Click(dialog->RadioGroup2->Item(language));
+    QTest::keyClick(dialog->SpeedBar, Qt::Key_Home);
+    for (int position = 0; position <= 5; ++position) {
+      if (position > 0) QTest::keyClick(dialog->SpeedBar, Qt::Key_Right);
+      ASSERT_EQ(dialog->SpeedBar->value(), position);
+      EXPECT_EQ(dialog->labSpeed->text(), names[language][position])
+          << "language " << language << ", position " << position;
+    }
+  }
+}
+
+TEST_F(ConfigDialogTest, OkStoresTheFourSettingsAsDwords) {
+  auto dialog = OpenDialog();
+  QTest::keyClick(dialog->SpeedBar, Qt::Key_End);
+  Click(dialog->RadioGroup1->Item(1));
+  Click(dialog->CheckBox1);
+  Click(dialog->RadioGroup2->Item(1));
+  Click(dialog->butOK);
+
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  const QByteArray text = StoreBytes();
+  for (const char* line : {"\"Speed\"=dword:00000005", "\"Number\"=dword:00000001",
+                           "\"Sound\"=dword:00000000", "\"Language\"=dword:00000001"}) {
+    EXPECT_TRUE(text.contains(line)) << line << " in\n" << text.toStdString();
+  }
+}
+
+TEST_F(ConfigDialogTest, EnterPressesOkUnlessAnotherButtonHasTheFocus) {
+  WriteStore({"\"Score4\"=hex:01"});
+  auto dialog = OpenDialog();
+  Click(dialog->Button1);  // the focus is now on "Clear Top Score"
+  QTest::keyClick(dialog->Button1, Qt::Key_Return);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(Stored("Speed"), -999);
+
+  dialog->SpeedBar->setFocus();
+  QTest::keyClick(dialog->SpeedBar, Qt::Key_Return);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(Stored("Speed"), 2);
+  EXPECT_EQ(Stored("Number"), 0);
+  EXPECT_EQ(Stored("Sound"), 1);
+  EXPECT_EQ(Stored("Language"), 0);
+}
+
+TEST_F(ConfigDialogTest, CancelEscAndCloseBoxStoreNothing) {
+  const std::vector<std::pair<const char*, std::function<void(TfrmConfig&)>>> closers = {
+      {"Cancel", [](TfrmConfig& dialog) { Click(dialog.butCancel); }},
+      {"Esc", [](TfrmConfig& dialog) { QTest::keyClick(dialog.SpeedBar, Qt::Key_Escape); }},
+      {"close box", [](TfrmConfig& dialog) { dialog.close(); }},
+  };
+  WriteStore({"\"Speed\"=dword:00000001", "\"Number\"=dword:00000001", "\"Sound\"=dword:00000000",
+              "\"Language\"=dword:00000000"});
+  const QByteArray before = StoreBytes();
+  for (const auto& [name, close] : closers) {
+    auto dialog = OpenDialog();
+    QTest::keyClick(dialog->SpeedBar, Qt::Key_End);
+    Click(dialog->RadioGroup1->Item(0));
+    Click(dialog->CheckBox1);
+    Click(dialog->RadioGroup2->Item(1));
+    close(*dialog);
+    EXPECT_FALSE(dialog->isVisible()) << name;
+    EXPECT_EQ(dialog->result(), QDialog::Rejected) << name;
+    EXPECT_EQ(StoreBytes(), before) << name;
+  }
+}
+
+TEST_F(ConfigDialogTest, ClearTopScoreActsAtOnceAndCancelKeepsTheSettings) {
+  WriteStore({"\"Speed\"=dword:00000003", "\"Number\"=dword:00000001", "\"Sound\"=dword:00000000",
+              "\"Language\"=dword:00000001", "\"Score4\"=hex:01,00,00,00", "\"Score5\"=hex:02,00,00,00"});
+  auto dialog = OpenDialog();
+
+  Click(dialog->Button1);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no question, no message
+  EXPECT_FALSE(StoreBytes().contains("Score4"));
+  EXPECT_FALSE(StoreBytes().contains("Score5"));
+
+  Click(dialog->butCancel);
+  EXPECT_FALSE(StoreBytes().contains("Score"));
+  EXPECT_EQ(Stored("Speed"), 3);
+  EXPECT_EQ(Stored("Number"), 1);
+  EXPECT_EQ(Stored("Sound"), 0);
+  EXPECT_EQ(Stored("Language"), 1);
+}
+
+TEST_F(ConfigDialogTest, StoredSpeedAboveRangeOpensAtFastestAndOkStoresIt) {
+  WriteStore({"\"Speed\"=dword:00000009"});
+  auto dialog = OpenDialog();
+  EXPECT_EQ(dialog->SpeedBar->value(), 5);
+  EXPECT_EQ(dialog->labSpeed->text(), "Extremely fast");
+
+  Click(dialog->butOK);
+  EXPECT_EQ(Stored("Speed"), 5);
+}
+
+TEST_F(ConfigDialogTest, FailedWriteShowsTheErrorAndStillCloses) {
+  // A damaged store is kept as a copy before it is rewritten; with no free name for
+  // the copy every write fails, though the key opens.
+  WriteStore({"\"Speed\"=dword:00000001"}, "not a registry file");
+  WriteFile(StoreFile() + ".bad", "old");
+  for (int n = 2; n < 100; ++n) WriteFile(StoreFile() + ".bad." + QString::number(n), "old");
+  const QByteArray before = StoreBytes();
+
+  auto dialog = OpenDialog();
+  QString shown;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QTimer watcher;
+  watcher.setInterval(10);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      icon = box->icon();
+      box->accept();
+    }
+  });
+  watcher.start();
+  Click(dialog->butOK);
+  watcher.stop();
+
+  EXPECT_TRUE(shown.contains("Speed")) << shown.toStdString();
+  EXPECT_EQ(icon, QMessageBox::Critical);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(StoreBytes(), before);
+}
+
+TEST_F(ConfigDialogTest, ClosingHandsTheForegroundBackToTheCaller) {
+  RecordingSystem system;
+  SetSystemServices(&system);
+  CallerWindow = 4242;
+  {
+    auto dialog = OpenDialog();
+    Click(dialog->butCancel);
+  }
+  CallerWindow = 0;
+  SetSystemServices(nullptr);
+  EXPECT_EQ(system.foreground, std::vector<WindowHandle>{4242});
+}
+
+}  // namespace
