@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The settings dialog of the real program on an X server: Enter stores the defaults,
+# no argument opens the same dialog, and a stored Czech choice gives the Czech title.
+# Use: config_dialog.sh <path-of-ssaver>
+
+source "$(dirname "$0")/lib/common.sh"
+SSAVER=$1
+
+ENGLISH_TITLE="Settings for Varnok Puzzle"
+CZECH_TITLE="Nastavení pro Varnok Puzzle"
+
+# Starts the program with the given arguments, waits for its dialog titled $1 and for
+# the keyboard focus to reach it; sets DIALOG_PID and DIALOG_ID.
+open_dialog() {
+  local title=$1 i
+  shift
+  "$SSAVER" "$@" &
+  DIALOG_PID=$!
+  E2E_PIDS+=("$DIALOG_PID")
+  DIALOG_ID=$(wait_for_window "^$title\$") || fail "no window titled '$title' (arguments: $*)"
+  for i in $(seq 1 50); do
+    [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$DIALOG_ID" ] && return 0
+    sleep 0.1
+  done
+  fail "the dialog did not get the keyboard focus"
+}
+
+# Presses a key and expects the program to end with exit code 0.
+close_with() {
+  local key=$1 code
+  xdotool key "$key"
+  # Not in $(...): a subshell cannot collect the exit code of the parent's child.
+  wait_exit "$DIALOG_PID" 10 >"$E2E_TMP/exit-code" || fail "the dialog did not close on $key"
+  code=$(cat "$E2E_TMP/exit-code")
+  [ "$code" = 0 ] || fail "exit code $code after $key"
+}
+
+start_xvfb 800x600
+
+# /c with no store: Enter presses OK, which creates the key with the four defaults.
+open_dialog "$ENGLISH_TITLE" /c
+[ "$(xdotool getwindowgeometry "$DIALOG_ID" | sed -n 's/.*Geometry: //p')" = 307x384 ] ||
+  fail "dialog size: $(xdotool getwindowgeometry "$DIALOG_ID")"
+close_with Return
+[ -f "$(store_file)" ] || fail "Enter stored nothing"
+for line in '"Speed"=dword:00000002' '"Number"=dword:00000000' '"Sound"=dword:00000001' \
+  '"Language"=dword:00000000'; do
+  grep -qF "$line" "$(store_file)" || fail "missing $line in: $(cat "$(store_file)")"
+done
+
+# No argument: the same dialog; Esc leaves without storing.
+rm -f "$(store_file)"
+open_dialog "$ENGLISH_TITLE"
+[ "$(xdotool getwindowgeometry "$DIALOG_ID" | sed -n 's/.*Geometry: //p')" = 307x384 ] ||
+  fail "dialog size without argument: $(xdotool getwindowgeometry "$DIALOG_ID")"
+close_with Escape
+[ ! -e "$(store_file)" ] || fail "Esc stored: $(cat "$(store_file)")"
+
+# Language 1 stored: the Czech title; Esc leaves the store as it was.
+write_store '"Language"=dword:00000001'
+cp "$(store_file)" "$E2E_TMP/before.reg"
+open_dialog "$CZECH_TITLE" /c
+[ "$(xdotool getwindowname "$DIALOG_ID")" = "$CZECH_TITLE" ] ||
+  fail "title: $(xdotool getwindowname "$DIALOG_ID")"
+close_with Escape
+cmp -s "$(store_file)" "$E2E_TMP/before.reg" || fail "Esc changed the store"
+
+echo "config dialog: ok"
