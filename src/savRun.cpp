@@ -1,8 +1,472 @@
 #include "savRun.h"
 
-#include <cstdio>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
 
-int RunSaver(QApplication&) {
-  std::fprintf(stderr, "ssaver: the full-screen saver window is not built yet\n");
-  return 1;
+#include "engine/AutoSolve.h"
+#include "engine/ShuffleBoard.h"
+#include "forms/TDrawGrid.h"
+#include "platform/Registry.h"
+#include "platform/SystemServices.h"
+#include "scores/TopScores.h"
+#include "settings/Settings.h"
+
+PuzzleState Puzzle;
+TfrmFullScreen* frmFullScreen = nullptr;
+
+namespace {
+
+// Stands in for "MS Sans Serif": a sans face with Czech letters, at a pixel height.
+QFont SansFont(int pixelHeight, bool bold = false) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(pixelHeight);
+  font.setBold(bold);
+  return font;
+}
+
+QLabel* MakeStaticText(QWidget* parent, int left, int top, int pixelHeight, bool bold = false) {
+  auto* text = new QLabel(parent);
+  text->setFont(SansFont(pixelHeight, bold));
+  text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  text->setAttribute(Qt::WA_NoMousePropagation);
+  text->move(left, top);
+  text->adjustSize();
+  return text;
+}
+
+void MoveBy(QWidget* control, int dx, int dy) { control->move(control->x() + dx, control->y() + dy); }
+
+void MoveTop(QWidget* control, int top) { control->move(control->x(), top); }
+
+// A one-pixel line just inside the rectangle's edge.
+void FrameRect(QPainter& canvas, const QRect& r, const QColor& colour) {
+  canvas.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
+  canvas.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
+  canvas.fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
+  canvas.fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
+}
+
+// The two red frames of the game around a control: together a border two pixels wide
+// that touches the control's outer edge.
+void FrameControl(QPainter& canvas, const QWidget* control) {
+  const QRect bounds = control->geometry();
+  FrameRect(canvas, bounds.adjusted(-2, -2, 2, 2), Qt::red);
+  FrameRect(canvas, bounds.adjusted(-1, -1, 1, 1), Qt::red);
+}
+
+}  // namespace
+
+ScreenMetrics PrimaryScreenMetrics() {
+  ScreenMetrics metrics;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return metrics;
+  const QRect geometry = screen->geometry();
+  metrics.Left = geometry.left();
+  metrics.Top = geometry.top();
+  metrics.Width = geometry.width();
+  metrics.Height = geometry.height();
+  metrics.BitsPerPixel = screen->depth();
+  return metrics;
+}
+
+TfrmFullScreen::TfrmFullScreen(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
+  if (frmFullScreen == nullptr) frmFullScreen = this;
+  BuildControls();
+}
+
+TfrmFullScreen::~TfrmFullScreen() {
+  // The thread is asked to stop, never waited for; a step it has already handed over
+  // finds no window and does nothing.
+  if (SaverThread != nullptr) SaverThread->Terminate();
+  SaverThread = nullptr;
+  if (frmFullScreen == this) frmFullScreen = nullptr;
+}
+
+// The controls at their designed places in the 640 x 480 design area.
+void TfrmFullScreen::BuildControls() {
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, Qt::black);
+  colours.setColor(QPalette::WindowText, Qt::cyan);
+  setPalette(colours);
+  setAutoFillBackground(true);
+  setFont(SansFont(11));
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, &TfrmFullScreen::Timer1Timer);
+
+  DrawGrid1 = new TDrawGrid(this);
+  DrawGrid1->setGeometry(140, 10, 360, 460);
+  DrawGrid1->SetColCount(5);
+  DrawGrid1->SetRowCount(5);
+  DrawGrid1->SetFixedCols(4);
+  DrawGrid1->SetFixedRows(4);
+  DrawGrid1->SetDefaultColWidth(72);
+  DrawGrid1->SetDefaultRowHeight(92);
+  DrawGrid1->SetGridLineWidth(1);
+  DrawGrid1->OnDrawCell = [this](int column, int row, const QRect& rect, QPainter& canvas) {
+    DrawGrid1DrawCell(column, row, rect, canvas);
+  };
+  DrawGrid1->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+    DrawGrid1MouseDown(button, shift, x, y);
+  };
+
+  StaticText1 = MakeStaticText(this, 16, 160, 27);
+  StaticText2 = MakeStaticText(this, 30, 160, 27);
+  StaticText3 = MakeStaticText(this, 44, 160, 27);
+  StaticText4 = MakeStaticText(this, 50, 160, 27);
+  StaticText5 = MakeStaticText(this, 64, 160, 27);
+
+  Image1 = new QLabel(this);
+  Image1->setGeometry(8, 8, 108, 138);
+  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Image1->setAttribute(Qt::WA_NoMousePropagation);
+
+  StaticText6 = MakeStaticText(this, 78, 160, 27);
+  StaticText7 = MakeStaticText(this, 84, 160, 27);
+  StaticText8 = MakeStaticText(this, 98, 160, 27);
+  StaticText9 = MakeStaticText(this, 40, 208, 16);
+  StaticText10 = MakeStaticText(this, -2, 264, 12, true);
+  StaticText10->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  StaticText10->setText(QStringLiteral("H\nA\nT\nEsc"));
+  StaticText10->resize(25, 57);
+  StaticText11 = MakeStaticText(this, 30, 264, 11, true);
+  StaticText11->setText(QStringLiteral("New Game\nScreen Saver\nTop Score\nQuit"));
+  StaticText11->resize(108, 57);
+}
+
+QLabel* TfrmFullScreen::StaticText(int number) const {
+  QLabel* const texts[] = {StaticText1, StaticText2, StaticText3, StaticText4,
+                           StaticText5, StaticText6, StaticText7, StaticText8,
+                           StaticText9, StaticText10, StaticText11};
+  return texts[number - 1];
+}
+
+void TfrmFullScreen::SetRandomSource(RandomSource* random) {
+  random_ = random != nullptr ? random : &clockRandom_;
+}
+
+void TfrmFullScreen::FormCreate(const ScreenMetrics& screen) {
+  screen_ = screen;
+  ScreenBitsPerPixel = screen.BitsPerPixel;
+
+  // Start values of the puzzle record, then the settings and the stored top scores.
+  Puzzle = PuzzleState{};
+  Puzzle.CloseAllowed = false;
+  Puzzle.PictureIndex = 0;
+  Puzzle.BoardSize = 5;
+  Puzzle.LastMouseX = kNoMousePosition;
+  Puzzle.LastMouseY = kNoMousePosition;
+  ResetScoreTables(Puzzle.CurrentScore, Puzzle.TopScores4, Puzzle.TopScores5);
+  Puzzle.StepDelay = 100;
+  Puzzle.SoundEnabled = true;
+  Puzzle.Language = 0;
+  ReadSaverSettings(Puzzle);
+
+  setGeometry(screen.Left, screen.Top, screen.Width, screen.Height);
+  ActivityGrace = 1;
+
+  // Centre the design area; the division drops the remainder toward zero.
+  const int dx = (screen.Width - kDesignWidth) / 2;
+  const int dy = (screen.Height - kDesignHeight) / 2;
+  MoveBy(DrawGrid1, dx, dy);
+  for (int i = 1; i <= 11; ++i) MoveBy(StaticText(i), dx, dy);
+  MoveBy(Image1, dx, dy);
+
+  HomeGridLeft = DrawGrid1->x();
+  HomeGridTop = DrawGrid1->y();
+  HomeDigitsTop = StaticText1->y();
+  HomeLevelTop = StaticText9->y();
+  HomeMenuTop = StaticText10->y();
+  HomeImageTop = Image1->y();
+
+  if (Puzzle.BoardSize == 4) {
+    DrawGrid1->SetFixedCols(3);
+    DrawGrid1->SetFixedRows(3);
+    DrawGrid1->SetColCount(4);
+    DrawGrid1->SetRowCount(4);
+    DrawGrid1->SetDefaultColWidth(90);
+    DrawGrid1->SetDefaultRowHeight(115);
+  }
+  KeyPreview = true;
+
+  Puzzle.AutoMode = true;
+  Puzzle.ReplayStep = 0;
+  Puzzle.SolvedTicks = 0;
+
+  TileBitmap = QPixmap();
+  PreviewPicture = QPixmap();
+  TileSize = Puzzle.BoardSize == 5 ? QSize(72, 92) : QSize(90, 115);
+  TileImages.clear();
+  TileImages.reserve(static_cast<size_t>(Puzzle.BoardSize * Puzzle.BoardSize));
+
+  Timer1->start();
+  NewPuzzle();
+}
+
+void TfrmFullScreen::SetCursorVisible(bool visible) {
+  const QCursor cursor(visible ? Qt::ArrowCursor : Qt::BlankCursor);
+  setCursor(cursor);
+  DrawGrid1->setCursor(cursor);
+  Image1->setCursor(cursor);
+}
+
+void TfrmFullScreen::NewPuzzle() {
+  ShuffleBoard(Puzzle, *random_);
+  LoadPictureTiles();
+  if (Puzzle.AutoMode) {
+    SetCursorVisible(false);
+    // Wholly on the screen at a random place; at 0 where the screen is not larger.
+    const int left = random_->Random(screen_.Width - DrawGrid1->width());
+    const int top = random_->Random(screen_.Height - DrawGrid1->height());
+    DrawGrid1->move(left, top);
+    // The texts and the picture go below the bottom of a landscape screen.
+    for (int i = 1; i <= 11; ++i) MoveTop(StaticText(i), screen_.Width);
+    for (int i = 1; i <= 11; ++i) StaticText(i)->setText(QString());
+    MoveTop(Image1, screen_.Width);
+  } else {
+    SetCursorVisible(true);
+    for (int i = 1; i <= 8; ++i) MoveTop(StaticText(i), HomeDigitsTop);
+    MoveTop(StaticText9, HomeLevelTop);
+    MoveTop(StaticText10, HomeMenuTop);
+    MoveTop(StaticText11, HomeMenuTop);
+    DrawGrid1->move(HomeGridLeft, HomeGridTop);
+    MoveTop(Image1, HomeImageTop);
+  }
+  Image1->update();
+  DrawGrid1->update();
+  update();  // brings or removes the red frames
+}
+
+// Loads a picture resource into the scratch bitmap. On an 8-bit display the bitmap
+// keeps its own colour table; otherwise it is converted to the display's format once
+// here, so drawing a tile is a plain copy.
+void TfrmFullScreen::LoadTileBitmap(const QString& name) {
+  const QString path = QStringLiteral(":/pictures/") + name;
+  if (ScreenBitsPerPixel == 8)
+    TileBitmap = QPixmap::fromImage(QImage(path), Qt::NoFormatConversion);
+  else
+    TileBitmap = QPixmap(path);
+}
+
+void TfrmFullScreen::LoadPictureTiles() {
+  const QChar letter(64 + Puzzle.PictureIndex);
+  LoadTileBitmap(QString(letter) + QStringLiteral("00"));
+  PreviewPicture = TileBitmap;
+  Image1->setPixmap(PreviewPicture);
+
+  TileImages.clear();
+  const QString sizeDigit = Puzzle.BoardSize == 5 ? QStringLiteral("5") : QStringLiteral("4");
+  const int count = Puzzle.BoardSize * Puzzle.BoardSize;
+  for (int i = 1; i <= count; ++i) {
+    const QString number = (i < 10 ? QStringLiteral("_0") : QStringLiteral("_")) + QString::number(i);
+    LoadTileBitmap(QString(letter) + sizeDigit + number);
+    TileImages.push_back(TileBitmap);
+  }
+}
+
+void TfrmFullScreen::DrawGrid1DrawCell(int column, int row, const QRect& rect, QPainter& canvas) {
+  const int n = Puzzle.BoardSize;
+  const int piece = row < kMaxBoardSize && column < kMaxBoardSize ? Puzzle.Board[row][column] : 0;
+  if (piece != 0 && row <= n - 1 && column <= n - 1 && piece <= static_cast<int>(TileImages.size())) {
+    TileBitmap = TileImages[piece - 1];  // shares the image: no copy, no allocation
+    canvas.drawPixmap(rect.topLeft(), TileBitmap);
+  } else {
+    canvas.fillRect(rect, Qt::black);
+  }
+}
+
+void TfrmFullScreen::FormPaint(QPainter& canvas) {
+  if (Puzzle.AutoMode) return;
+  FrameControl(canvas, Image1);
+  FrameControl(canvas, DrawGrid1);
+}
+
+void TfrmFullScreen::AutoSolveStep() {
+  const SaverStepResult result = SaverStep(Puzzle);
+  switch (result.kind) {
+    case SaverStepResult::Kind::Repaint:
+      // Only the cells the step changed: the rest of the screen stays as painted.
+      for (const CellPosition& cell : result.Cells)
+        if (cell.Valid()) DrawGrid1->InvalidateCell(cell.Column, cell.Row);
+      break;
+    case SaverStepResult::Kind::NewPuzzle:
+      NewPuzzle();
+      break;
+    case SaverStepResult::Kind::None:
+      break;
+  }
+}
+
+void TfrmFullScreen::Timer1Timer() {
+  CountPauseTick(Puzzle);
+  RunGameClock();
+}
+
+// The game's clock, level and menu texts are driven from here once the game exists.
+void TfrmFullScreen::RunGameClock() {}
+
+void TfrmFullScreen::FormShow() {
+  if (SaverThread != nullptr) return;
+  SaverThread = new TSaverThread(this, QRect(0, 0, width(), height()));
+}
+
+// The commands of the keys come with the game; until then a key release does nothing.
+void TfrmFullScreen::FormKeyUp(int, Qt::KeyboardModifiers) {}
+
+void TfrmFullScreen::DrawGrid1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  if (Puzzle.AutoMode) TryLeaveSaver();
+}
+
+// ---- Leaving the saver ----------------------------------------------------------
+
+void TfrmFullScreen::FormMouseMove(Qt::KeyboardModifiers, int x, int y) {
+  if (Puzzle.LastMouseX == kNoMousePosition && Puzzle.LastMouseY == kNoMousePosition) {
+    Puzzle.LastMouseX = x;  // the first position seen is not activity
+    Puzzle.LastMouseY = y;
+    return;
+  }
+  if (x != Puzzle.LastMouseX || y != Puzzle.LastMouseY) {
+    Puzzle.LastMouseX = x;
+    Puzzle.LastMouseY = y;
+    if (Puzzle.AutoMode) NoteActivity();
+  }
+}
+
+void TfrmFullScreen::FormMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  if (Puzzle.AutoMode) TryLeaveSaver();
+}
+
+void TfrmFullScreen::FormMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  if (Puzzle.AutoMode) NoteActivity();
+}
+
+void TfrmFullScreen::NoteActivity() {
+  if (!Puzzle.AutoMode) return;
+  if (ActivityGrace > 0) {
+    --ActivityGrace;
+    return;
+  }
+  TryLeaveSaver();
+}
+
+void TfrmFullScreen::TryLeaveSaver() {
+  SystemServices& system = System();
+  if (system.IsNtFamily()) {
+    LeaveSaver();
+    return;
+  }
+
+  // Windows 95 family: ask for the saver password only when the desktop says one is set.
+  bool passwordSet = false;
+  {
+    TRegistry registry;
+    if (registry.OpenKey("Control Panel\\desktop", false)) {
+      try {
+        passwordSet = registry.ReadInteger("ScreenSaveUsePassword") != 0;
+      } catch (const ERegistryException&) {
+        passwordSet = false;
+      }
+    }
+  }
+  if (!passwordSet) {
+    LeaveSaver();
+    return;
+  }
+
+  SetCursorVisible(true);
+  {
+    std::unique_ptr<PasswordLibrary> library =
+        system.LoadPasswordLibrary(SystemLibraryPath(system, "PASSWORD.CPL"));
+    if (library == nullptr || !library->HasVerifyScreenSavePwd() ||
+        library->VerifyScreenSavePwd(static_cast<WindowHandle>(winId())))
+      LeaveSaver();
+  }
+  ActivityGrace = 1;
+  SetCursorVisible(!Puzzle.AutoMode);
+  Puzzle.PuzzleActive = true;
+}
+
+void TfrmFullScreen::LeaveSaver() {
+  Puzzle.CloseAllowed = true;
+  if (SaverThread != nullptr) {
+    SaverThread->Terminate();
+    SaverThread = nullptr;
+  }
+  SetCursorVisible(true);
+  close();
+}
+
+bool TfrmFullScreen::FormClose() {
+  if (!Puzzle.CloseAllowed) return false;
+  SaveTopScores(Puzzle.TopScores4, Puzzle.TopScores5);
+  return true;
+}
+
+// ---- Qt events to handlers --------------------------------------------------------
+
+void TfrmFullScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FormShow();
+}
+
+void TfrmFullScreen::paintEvent(QPaintEvent*) {
+  QPainter canvas(this);  // the black background is already painted
+  FormPaint(canvas);
+}
+
+void TfrmFullScreen::closeEvent(QCloseEvent* event) {
+  if (FormClose())
+    event->accept();
+  else
+    event->ignore();
+}
+
+void TfrmFullScreen::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  FormMouseDown(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TfrmFullScreen::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  FormMouseUp(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TfrmFullScreen::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  FormMouseMove(event->modifiers(), at.x(), at.y());
+}
+
+void TfrmFullScreen::keyReleaseEvent(QKeyEvent* event) {
+  if (event->isAutoRepeat()) return;  // a held key gives one release
+  FormKeyUp(event->key(), event->modifiers());
+}
+
+// ---- Run mode ---------------------------------------------------------------------
+
+int RunSaver(QApplication& application) {
+  QApplication::setApplicationName(QStringLiteral("Varnok Puzzle"));
+  QGuiApplication::setApplicationDisplayName(QStringLiteral("Varnok Puzzle"));
+  {
+    TfrmFullScreen form;
+    form.setWindowTitle(QStringLiteral("Varnok Puzzle"));
+    form.FormCreate(PrimaryScreenMetrics());
+
+    form.showFullScreen();
+    form.raise();
+    form.activateWindow();
+    application.exec();
+    // The saver thread may still sleep or wait for a step: serve it until it has ended.
+    TThread::TerminateAndWaitAll();
+  }
+  return 0;
 }

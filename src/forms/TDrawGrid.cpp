@@ -1,0 +1,93 @@
+#include "forms/TDrawGrid.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+constexpr int kBorder = 1;
+}
+
+TDrawGrid::TDrawGrid(QWidget* parent) : QWidget(parent) {
+  // Every pixel is painted by paintEvent, so Qt need not clear behind it nor repaint
+  // the window beneath when only a cell changes.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  // Mouse events over the grid belong to the grid, never to the window behind it.
+  setAttribute(Qt::WA_NoMousePropagation);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void TDrawGrid::SetColCount(int count) { colCount_ = std::max(count, 0); LayoutChanged(); }
+void TDrawGrid::SetRowCount(int count) { rowCount_ = std::max(count, 0); LayoutChanged(); }
+void TDrawGrid::SetFixedCols(int count) { fixedCols_ = std::max(count, 0); }
+void TDrawGrid::SetFixedRows(int count) { fixedRows_ = std::max(count, 0); }
+void TDrawGrid::SetDefaultColWidth(int width) { colWidth_ = std::max(width, 0); LayoutChanged(); }
+void TDrawGrid::SetDefaultRowHeight(int height) { rowHeight_ = std::max(height, 0); LayoutChanged(); }
+void TDrawGrid::SetGridLineWidth(int width) { lineWidth_ = std::max(width, 0); LayoutChanged(); }
+
+void TDrawGrid::LayoutChanged() { update(); }
+
+QRect TDrawGrid::ClientRect() const {
+  return rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
+}
+
+QRect TDrawGrid::CellRect(int column, int row) const {
+  return QRect(column * (colWidth_ + lineWidth_), row * (rowHeight_ + lineWidth_), colWidth_,
+               rowHeight_);
+}
+
+bool TDrawGrid::MouseToCell(int x, int y, int& column, int& row) const {
+  column = row = -1;
+  const int pitchX = colWidth_ + lineWidth_;
+  const int pitchY = rowHeight_ + lineWidth_;
+  if (x < 0 || y < 0 || pitchX <= 0 || pitchY <= 0) return false;
+  const int c = x / pitchX;
+  const int r = y / pitchY;
+  if (c >= colCount_ || r >= rowCount_) return false;
+  column = c;
+  row = r;
+  return true;
+}
+
+void TDrawGrid::InvalidateCell(int column, int row) {
+  const QRect visible = CellRect(column, row).translated(kBorder, kBorder) & ClientRect();
+  if (!visible.isEmpty()) update(visible);
+}
+
+void TDrawGrid::paintEvent(QPaintEvent* event) {
+  QPainter canvas(this);
+  const QRegion& dirty = event->region();
+  for (const QRect& part : dirty) canvas.fillRect(part, Qt::black);  // border, separators, beyond
+
+  const QRect client = ClientRect();
+  const int pitchX = colWidth_ + lineWidth_;
+  const int pitchY = rowHeight_ + lineWidth_;
+  if (!OnDrawCell || pitchX <= 0 || pitchY <= 0) return;
+  canvas.translate(kBorder, kBorder);
+  canvas.setClipRect(QRect(QPoint(0, 0), client.size()));
+
+  // Only the cells that meet the dirty region: a one-cell update paints one cell.
+  const QRegion area = (dirty & client).translated(-kBorder, -kBorder);
+  if (area.isEmpty()) return;
+  const QRect bounds = area.boundingRect();
+  const int firstColumn = bounds.left() / pitchX;
+  const int lastColumn = std::min(colCount_ - 1, bounds.right() / pitchX);
+  const int firstRow = bounds.top() / pitchY;
+  const int lastRow = std::min(rowCount_ - 1, bounds.bottom() / pitchY);
+  for (int r = firstRow; r <= lastRow; ++r) {
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+      const QRect cell = CellRect(c, r);
+      if (area.intersects(cell)) OnDrawCell(c, r, cell, canvas);
+    }
+  }
+}
+
+void TDrawGrid::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (!OnMouseDown) return;
+  const QPoint at = event->position().toPoint() - QPoint(kBorder, kBorder);
+  OnMouseDown(event->button(), event->modifiers(), at.x(), at.y());
+}

@@ -1,0 +1,75 @@
+#pragma once
+// TDrawGrid: a grid of cells that paints nothing itself. Every cell is painted by the
+// owner's OnDrawCell; the grid only lays the cells out and fills what lies between
+// them (separators, border, the space after the last cell) with black.
+//
+// Geometry: a one-pixel plain border, so the client area starts at (1, 1) of the widget
+// and is two pixels smaller than it in each direction. Cell (column c, row r) has its
+// top-left corner at (c * (DefaultColWidth + GridLineWidth), r * (DefaultRowHeight +
+// GridLineWidth)) in client pixels; each cell is followed by a separator of
+// GridLineWidth pixels. The board never scrolls: cells that do not fit are cut off by
+// the client edge.
+
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+
+class QPainter;
+
+class TDrawGrid : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TDrawGrid(QWidget* parent = nullptr);
+
+  // Column c, row r, the cell's rectangle in client pixels (without the separator),
+  // and a painter whose origin is the client origin and whose clip is the client area.
+  using DrawCellHandler = std::function<void(int column, int row, const QRect& rect, QPainter& canvas)>;
+  // Button, modifiers and the position in client pixels.
+  using MouseDownHandler =
+      std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
+
+  DrawCellHandler OnDrawCell;
+  MouseDownHandler OnMouseDown;
+
+  int ColCount() const { return colCount_; }
+  int RowCount() const { return rowCount_; }
+  int FixedCols() const { return fixedCols_; }
+  int FixedRows() const { return fixedRows_; }
+  int DefaultColWidth() const { return colWidth_; }
+  int DefaultRowHeight() const { return rowHeight_; }
+  int GridLineWidth() const { return lineWidth_; }
+  void SetColCount(int count);
+  void SetRowCount(int count);
+  void SetFixedCols(int count);
+  void SetFixedRows(int count);
+  void SetDefaultColWidth(int width);
+  void SetDefaultRowHeight(int height);
+  void SetGridLineWidth(int width);
+
+  // The client area in widget pixels: the widget without its one-pixel border.
+  QRect ClientRect() const;
+  // Cell rectangle in client pixels.
+  QRect CellRect(int column, int row) const;
+  // The cell whose span (cell plus the separator after it) holds the client point;
+  // false when the point lies outside every cell.
+  bool MouseToCell(int x, int y, int& column, int& row) const;
+  // Asks for a repaint of one cell only (its visible part).
+  void InvalidateCell(int column, int row);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void LayoutChanged();
+
+  int colCount_ = 5;
+  int rowCount_ = 5;
+  int fixedCols_ = 1;
+  int fixedRows_ = 1;
+  int colWidth_ = 64;
+  int rowHeight_ = 24;
+  int lineWidth_ = 1;
+};

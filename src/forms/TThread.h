@@ -1,0 +1,69 @@
+#pragma once
+// TThread: a worker thread with a stop request, an interruptible sleep and blocking
+// calls into the GUI thread (Synchronize), on std::thread and Qt's event loop.
+//
+// Exit rule: the GUI thread never joins a worker that may be waiting in Synchronize
+// (that deadlocks) and never lets a running worker outlive the program (that aborts or
+// crashes). TerminateAndWaitAll() asks every live thread to stop and serves their queued
+// calls until each has finished, then joins them; the program calls it when its message
+// loop has ended.
+//
+// The most derived class calls Start() at the end of its constructor, so the body never
+// runs on a half-built object.
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class TThread {
+ public:
+  TThread();
+  virtual ~TThread();
+  TThread(const TThread&) = delete;
+  TThread& operator=(const TThread&) = delete;
+
+  // When set before Start(), the thread object is deleted on the GUI thread once its
+  // body has ended; nobody else may delete it then.
+  bool FreeOnTerminate = false;
+  // Runs on the GUI thread after the body has ended (before a free-on-terminate delete).
+  std::function<void()> OnTerminate;
+
+  void Start();
+  // Sets the stop request and wakes the thread's sleep; returns at once.
+  void Terminate();
+  bool Terminated() const { return terminated_.load(std::memory_order_acquire); }
+  bool Finished() const;
+
+  // GUI thread: waits for this thread to end while serving its queued calls, then joins.
+  // Only for threads without FreeOnTerminate.
+  void WaitFor();
+
+  // GUI thread: stops every live thread and waits for all of them as WaitFor does.
+  static void TerminateAndWaitAll();
+  // Live threads: started and not yet reaped.
+  static int LiveCount();
+
+ protected:
+  virtual void Execute() = 0;
+  // Runs `method` on the GUI thread and returns when it has run there. Also served
+  // inside modal loops (dialogs, message boxes).
+  void Synchronize(const std::function<void()>& method);
+  // Sleeps `milliseconds`, or less when Terminate() is called. Returns false when woken
+  // by the stop request.
+  bool Sleep(int milliseconds);
+
+ private:
+  void ThreadProc();
+  static void ReapFinished();
+  static void ServeUntil(const std::function<bool()>& done);
+
+  std::thread thread_;
+  std::atomic<bool> terminated_{false};
+  bool finished_ = false;  // guarded by the registry mutex
+  bool reaped_ = false;    // GUI thread only
+  std::mutex sleepMutex_;
+  std::condition_variable sleepWake_;
+  char syncToken_ = 0;  // address that marks the hand-over for ThreadSanitizer
+};

@@ -1,0 +1,67 @@
+#pragma once
+// Small helpers shared by the tests of the full-screen window, the grid and the thread.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <functional>
+
+// Runs the event loop until `done` holds or `limitMs` has passed; returns `done()`.
+inline bool WaitUntil(const std::function<bool()>& done, int limitMs = 10000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > limitMs) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <initializer_list>
+#include <string>
+
+// Points the registry store at a fresh private folder for the object's lifetime.
+class TempConfigHome {
+ public:
+  TempConfigHome() : hadHome_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")), savedHome_(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", folder_.path().toLocal8Bit());
+  }
+  ~TempConfigHome() {
+    if (hadHome_)
+      qputenv("XDG_CONFIG_HOME", savedHome_);
+    else
+      qunsetenv("XDG_CONFIG_HOME");
+  }
+  TempConfigHome(const TempConfigHome&) = delete;
+  TempConfigHome& operator=(const TempConfigHome&) = delete;
+
+  QString StoreFile() const { return folder_.path() + QStringLiteral("/varnok-puzzle/registry.reg"); }
+
+  // Writes a REGEDIT4 store: each key line ("[HKEY_CURRENT_USER\\...]") or value line
+  // ("\"Speed\"=dword:00000005") as given.
+  void WriteStore(std::initializer_list<std::string> lines) const {
+    QDir().mkpath(folder_.path() + QStringLiteral("/varnok-puzzle"));
+    QFile file(StoreFile());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    std::string text = "REGEDIT4\r\n\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
+    text += "\r\n";
+    file.write(text.data(), static_cast<qint64>(text.size()));
+  }
+
+  QString ReadStore() const {
+    QFile file(StoreFile());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(file.readAll());
+  }
+
+ private:
+  QTemporaryDir folder_;
+  bool hadHome_;
+  QByteArray savedHome_;
+};
