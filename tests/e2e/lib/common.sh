@@ -71,13 +71,17 @@ wait_for_window() {
   return 1
 }
 
-# Waits up to $2 seconds (default 10) for process $1 to end; prints its exit code.
+# Waits up to $2 seconds (default 10) for process $1 to end; prints its exit code and
+# leaves it in EXIT_CODE. Call it in this shell, not inside $(...): a subshell cannot
+# collect the exit status of its parent's child.
+EXIT_CODE=
 wait_exit() {
   local pid=$1 limit=${2:-10} i
   for i in $(seq 1 $((limit * 10))); do
     if ! kill -0 "$pid" 2>/dev/null; then
       local code=0
       wait "$pid" || code=$?
+      EXIT_CODE=$code
       echo "$code"
       return 0
     fi
