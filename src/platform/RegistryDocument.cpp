@@ -29,8 +29,25 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && SameRegistryName(s.substr(0, prefix.size()), prefix);
 }
 
-// Logical lines: physical lines joined where one ends in a backslash outside quotes
-// (how long hex values continue).
+std::optional<std::string> ReadQuoted(std::string_view& s);
+
+// A value line whose data is a quoted string: a trailing backslash there is part of the
+// text, not a continuation. The name is skipped with its escapes, so a name that holds
+// '=' or '"' is no string by mistake.
+bool IsStringValueLine(std::string_view line) {
+  if (!line.empty() && line.front() == '@') {
+    line.remove_prefix(1);
+  } else if (!ReadQuoted(line)) {
+    return false;
+  }
+  line = Trim(line);
+  if (line.empty() || line.front() != '=') return false;
+  line = Trim(line.substr(1));
+  return !line.empty() && line.front() == '"';
+}
+
+// Logical lines: physical lines joined where a value line ends in a backslash (how
+// long hex values continue).
 std::vector<std::string> LogicalLines(std::string_view text) {
   std::vector<std::string> lines;
   std::string pending;
@@ -42,9 +59,11 @@ std::vector<std::string> LogicalLines(std::string_view text) {
     std::string_view line = continuing ? Trim(raw) : raw;
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     std::string_view trimmed = Trim(line);
-    const bool quoted = !trimmed.empty() && trimmed.front() == '"' &&
-                        trimmed.find("=\"") != std::string_view::npos;
-    if (!quoted && !trimmed.empty() && trimmed.back() == '\\' && trimmed.front() != '[') {
+    // Only value lines continue (hex data); a section, a comment or a string value
+    // that ends in a backslash stands alone.
+    const bool valueLine = !trimmed.empty() && (trimmed.front() == '"' || trimmed.front() == '@');
+    if (!trimmed.empty() && trimmed.back() == '\\' &&
+        (continuing || (valueLine && !IsStringValueLine(trimmed)))) {
       pending.append(trimmed.substr(0, trimmed.size() - 1));
       continuing = true;
       continue;
@@ -287,7 +306,10 @@ RegistryDocument ParseRegistryText(std::string_view text) {
         continue;
       }
       section = std::string(Trim(line.substr(1, line.size() - 2)));
-      while (!section.empty() && section.back() == '\\') section.pop_back();
+      // Trailing backslashes and the blanks before them name the same key.
+      while (!section.empty() && (section.back() == '\\' || section.back() == ' ' ||
+                                  section.back() == '\t' || section.back() == '\r'))
+        section.pop_back();
       if (section.empty()) {
         document.Damaged = true;
         continue;
