@@ -1,0 +1,126 @@
+// The command line: every input leads to one of the five run modes, by the rules of the
+// start-up switches, and the window number is the integer conversion of the second
+// argument or 0. One argument per line of the input; the program name is not included.
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "platform/SystemServices.h"
+#include "savInit.h"
+
+namespace {
+
+constexpr WindowHandle kForeground = 0x1234;
+
+// A desktop with a window in front, so the tests can tell where it is captured.
+class FakeSystem final : public SystemServices {
+ public:
+  bool IsNtFamily() const override { return true; }
+  WindowHandle ForegroundWindow() const override { return kForeground; }
+  void SetForegroundWindow(WindowHandle) override {}
+  std::string SystemDirectory() const override { return {}; }
+  std::unique_ptr<PasswordLibrary> LoadPasswordLibrary(const std::string&) override {
+    return nullptr;
+  }
+};
+
+// The conversion written a second way: blanks, sign, decimal in the signed 32-bit range
+// or "$" and hexadecimal of at most 32 bits (taken as the bit pattern).
+std::optional<int> ReferenceStrToInt(const std::string& text) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return std::nullopt;
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i >= text.size() || text[i] == '+' || text[i] == '-') return std::nullopt;
+  std::uint64_t magnitude = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data() + i, end, magnitude, base);
+  if (stop != end || error != std::errc()) return std::nullopt;
+  if (base == 16) {
+    if (magnitude > 0xFFFFFFFFu) return std::nullopt;
+    const auto bits = static_cast<std::uint32_t>(negative ? 0u - magnitude : magnitude);
+    return static_cast<int>(static_cast<std::int32_t>(bits));
+  }
+  if (magnitude > (std::uint64_t{1} << 31)) return std::nullopt;
+  const std::int64_t value =
+      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+char UpperAscii(char ch) {
+  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  static FakeSystem system;
+  SetSystemServices(&system);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> arguments;
+  if (size > 0) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t end = text.find('\n', start);
+      arguments.push_back(text.substr(start, end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+
+  // Stale values from an earlier run must not leak into this one.
+  RunMode = -1;
+  HostWindow = -7;
+  CallerWindow = -7;
+  ParseCommandLine(arguments);
+  FUZZ_CHECK(RunMode >= rmDefault && RunMode <= rmChangePassword);
+
+  if (arguments.empty()) {
+    FUZZ_CHECK(RunMode == rmDefault);
+  } else {
+    FUZZ_CHECK(RunMode != rmDefault);
+    std::string rest = arguments[0].empty() ? std::string() : arguments[0].substr(1);
+    for (char& ch : rest) ch = UpperAscii(ch);
+    const bool configure = !rest.empty() && rest[0] == 'C';
+    FUZZ_CHECK(configure == (RunMode == rmConfigure));
+    if (!configure && arguments.size() >= 2 && (rest == "A" || rest == "P"))
+      FUZZ_CHECK(RunMode == (rest == "A" ? rmChangePassword : rmPreview));
+    else if (!configure)
+      FUZZ_CHECK(RunMode == rmSaver);
+  }
+
+  const bool readsWindow = RunMode == rmPreview || RunMode == rmChangePassword;
+  FUZZ_CHECK(CallerWindow == ((RunMode == rmConfigure || RunMode == rmSaver) ? kForeground : 0));
+  if (readsWindow) {
+    const std::optional<int> expected = ReferenceStrToInt(arguments[1]);
+    FUZZ_CHECK(HostWindow == expected.value_or(0));
+  } else {
+    FUZZ_CHECK(HostWindow == 0);
+  }
+
+  // The conversion on its own, for every argument: the value is assigned only on success.
+  for (const std::string& argument : arguments) {
+    int value = 0x5A5A5A5A;
+    const bool converted = TryStrToInt(argument, value);
+    const std::optional<int> expected = ReferenceStrToInt(argument);
+    FUZZ_CHECK(converted == expected.has_value());
+    FUZZ_CHECK(value == (converted ? *expected : 0x5A5A5A5A));
+  }
+  return 0;
+}

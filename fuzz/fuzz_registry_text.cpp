@@ -1,0 +1,51 @@
+// The registry file parser on any text. What it reads, written out by the program, must
+// read back as the same keys and values, undamaged, and written again must not change:
+// otherwise a user's edited file would lose or change values at the next write.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "FuzzCheck.h"
+#include "platform/RegistryDocument.h"
+
+namespace {
+
+void CheckSameDocument(const RegistryDocument& a, const RegistryDocument& b) {
+  FUZZ_CHECK(a.Keys.size() == b.Keys.size());
+  for (std::size_t k = 0; k < a.Keys.size(); ++k) {
+    const RegistryKey& keyA = a.Keys[k];
+    const RegistryKey& keyB = b.Keys[k];
+    FUZZ_CHECK(keyA.Path == keyB.Path);
+    FUZZ_CHECK(keyA.Values.size() == keyB.Values.size());
+    for (std::size_t v = 0; v < keyA.Values.size(); ++v) {
+      FUZZ_CHECK(keyA.Values[v].Name == keyB.Values[v].Name);
+      FUZZ_CHECK(keyA.Values[v].Type == keyB.Values[v].Type);
+      FUZZ_CHECK(keyA.Values[v].Data == keyB.Values[v].Data);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const RegistryDocument parsed = ParseRegistryText(text);
+
+  // Every key that was read is found again by its path; every value by its name.
+  for (const RegistryKey& key : parsed.Keys) {
+    FUZZ_CHECK(!key.Path.empty());
+    FUZZ_CHECK(parsed.HasKey(key.Path));
+    FUZZ_CHECK(parsed.FindKey(key.Path) == &key);
+    for (const RegistryValue& value : key.Values)
+      FUZZ_CHECK(parsed.FindValue(key.Path, value.Name) == &value);
+  }
+
+  const std::string written = FormatRegistryText(parsed);
+  const RegistryDocument reread = ParseRegistryText(written);
+  FUZZ_CHECK(!reread.Damaged);
+  CheckSameDocument(parsed, reread);
+  FUZZ_CHECK(FormatRegistryText(reread) == written);
+  return 0;
+}
