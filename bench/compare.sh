@@ -180,7 +180,7 @@ run_one() {
     command=(env HOME="$home" PATH="$PEER_DIR:$PATH" slidescreen -root --increment 72 --delay 0
       --delay2 $((delay_ms * 1000)) --grid-size 68 --ibw 4)
   fi
-  "$MONITOR" -o "$dir/damage.txt" -a "$lit" -- "${command[@]}" >"$dir/program.log" 2>&1 &
+  "$MONITOR" -o "$dir/damage.txt" -a "$lit" -t $((WARMUP * 1000)) -- "${command[@]}" >"$dir/program.log" 2>&1 &
   local monitor=$!
   PIDS+=("$monitor")
   local pid="" i
