@@ -2,16 +2,18 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
-// Qt's blocking hand-over uses its own (uninstrumented) semaphore, so ThreadSanitizer
-// would not see that the GUI thread's work happens between the worker's call and its
-// return. These annotations state that edge; they vanish in other builds.
+// A call is posted to the GUI thread through Qt's event queue, whose locking is inside
+// Qt and invisible to ThreadSanitizer when Qt is not instrumented. The annotations state
+// that posting an event happens before its delivery; they vanish in other builds.
 #if defined(__SANITIZE_THREAD__)
 #define VARNOK_TSAN 1
 #elif defined(__has_feature)
@@ -60,6 +62,65 @@ bool OnGuiThread() {
   return application == nullptr || QThread::currentThread() == application->thread();
 }
 
+// One blocking call: the worker waits until `done`; the GUI thread runs `method`.
+struct PendingCall {
+  const std::function<void()>* method = nullptr;
+  std::mutex mutex;
+  std::condition_variable ran;
+  bool done = false;
+
+  void Release() {
+    std::lock_guard lock(mutex);  // notified under the lock: the waiter cannot leave before
+    done = true;
+    ran.notify_one();
+  }
+};
+
+const QEvent::Type kCallEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type kReapEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// The event that carries a call. An event that Qt drops undelivered (its receiver or the
+// application went away) still releases the worker.
+class CallEvent final : public QEvent {
+ public:
+  explicit CallEvent(PendingCall* call) : QEvent(kCallEvent), call_(call) {}
+  ~CallEvent() override {
+    TSAN_ACQUIRE(this);
+    if (call_ != nullptr) call_->Release();
+  }
+  void Run() {
+    TSAN_ACQUIRE(this);
+    struct ReleaseOnExit {
+      PendingCall* call;
+      ~ReleaseOnExit() { call->Release(); }
+    } release{std::exchange(call_, nullptr)};
+    (*release.call->method)();
+  }
+
+ private:
+  PendingCall* call_;
+};
+
+// Receives the calls and the end notices of the workers on the GUI thread.
+class CallReceiver final : public QObject {
+ public:
+  using QObject::QObject;
+  bool event(QEvent* event) override;
+};
+
+QPointer<CallReceiver>& ReceiverSlot() {
+  static QPointer<CallReceiver> receiver;
+  return receiver;
+}
+
+// GUI thread: the receiver, made with the application as its parent.
+CallReceiver* Receiver() {
+  QPointer<CallReceiver>& receiver = ReceiverSlot();
+  if (receiver.isNull() && QCoreApplication::instance() != nullptr)
+    receiver = new CallReceiver(QCoreApplication::instance());
+  return receiver.data();
+}
+
 }  // namespace
 
 TThread::TThread() = default;
@@ -73,6 +134,7 @@ TThread::~TThread() {
 
 void TThread::Start() {
   if (thread_.joinable()) return;
+  receiver_ = Receiver();
   {
     std::lock_guard lock(Threads().mutex);
     Threads().live.push_back(this);
@@ -103,28 +165,26 @@ void TThread::ThreadProc() {
     ++Threads().changes;
   }
   Threads().changed.notify_all();
-  if (FreeOnTerminate) {
-    if (QCoreApplication* application = QCoreApplication::instance())
-      QMetaObject::invokeMethod(application, &TThread::ReapFinished, Qt::QueuedConnection);
+  if (FreeOnTerminate && receiver_ != nullptr) {
+    auto* notice = new QEvent(kReapEvent);
+    TSAN_RELEASE(notice);
+    QCoreApplication::postEvent(receiver_, notice);
   }
 }
 
 void TThread::Synchronize(const std::function<void()>& method) {
-  if (OnGuiThread()) {
+  if (receiver_ == nullptr || OnGuiThread()) {
     method();
     return;
   }
-  TSAN_RELEASE(&syncToken_);
+  PendingCall call;
+  call.method = &method;
+  auto* event = new CallEvent(&call);
+  TSAN_RELEASE(event);
   NoteChange();
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [this, &method] {
-        TSAN_ACQUIRE(&syncToken_);
-        method();
-        TSAN_RELEASE(&syncToken_);
-      },
-      Qt::BlockingQueuedConnection);
-  TSAN_ACQUIRE(&syncToken_);
+  QCoreApplication::postEvent(receiver_, event);
+  std::unique_lock lock(call.mutex);
+  call.ran.wait(lock, [&call] { return call.done; });
 }
 
 bool TThread::Sleep(int milliseconds) {
@@ -135,7 +195,7 @@ bool TThread::Sleep(int milliseconds) {
 }
 
 // Joins every finished thread and deletes those that free themselves. GUI thread only.
-void TThread::ReapFinished() {
+void TThread::ReapFinishedThreads() {
   std::vector<TThread*> done;
   {
     std::lock_guard lock(Threads().mutex);
@@ -162,8 +222,8 @@ void TThread::ServeUntil(const std::function<bool()>& done) {
       std::lock_guard lock(registry.mutex);
       seen = registry.changes;
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    ReapFinished();
+    if (CallReceiver* receiver = ReceiverSlot().data()) QCoreApplication::sendPostedEvents(receiver, 0);
+    ReapFinishedThreads();
     if (done()) return;
     std::unique_lock lock(registry.mutex);
     registry.changed.wait_for(lock, std::chrono::milliseconds(5),
@@ -187,4 +247,17 @@ void TThread::TerminateAndWaitAll() {
 int TThread::LiveCount() {
   std::lock_guard lock(Threads().mutex);
   return static_cast<int>(Threads().live.size());
+}
+
+bool CallReceiver::event(QEvent* event) {
+  TSAN_ACQUIRE(event);  // the events of the workers were released when posted
+  if (event->type() == kCallEvent) {
+    static_cast<CallEvent*>(event)->Run();
+    return true;
+  }
+  if (event->type() == kReapEvent) {
+    TThread::ReapFinishedThreads();
+    return true;
+  }
+  return QObject::event(event);
 }

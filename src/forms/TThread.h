@@ -17,6 +17,8 @@
 #include <mutex>
 #include <thread>
 
+class QObject;
+
 class TThread {
  public:
   TThread();
@@ -44,6 +46,8 @@ class TThread {
   static void TerminateAndWaitAll();
   // Live threads: started and not yet reaped.
   static int LiveCount();
+  // GUI thread: joins the threads whose body has ended; deletes those that free themselves.
+  static void ReapFinishedThreads();
 
  protected:
   virtual void Execute() = 0;
@@ -56,14 +60,13 @@ class TThread {
 
  private:
   void ThreadProc();
-  static void ReapFinished();
   static void ServeUntil(const std::function<bool()>& done);
 
+  QObject* receiver_ = nullptr;  // GUI-thread object that takes the calls; set by Start()
   std::thread thread_;
   std::atomic<bool> terminated_{false};
   bool finished_ = false;  // guarded by the registry mutex
   bool reaped_ = false;    // GUI thread only
   std::mutex sleepMutex_;
   std::condition_variable sleepWake_;
-  char syncToken_ = 0;  // address that marks the hand-over for ThreadSanitizer
 };
