@@ -1,0 +1,369 @@
+// Faults around the store file: a config folder that cannot be written, a full disk, the
+// store locked by another process, a damaged file, and the settings dialog and the saver
+// writing at the same moment. Each time nothing crashes or hangs, the store behaves as a
+// missing key or a failed write, and the previous file is left exactly as it was.
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TempStore.h"
+#include "platform/Registry.h"
+#include "scores/TopScores.h"
+#include "settings/Settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kKey = "Software\\Varnok Puzzle";
+constexpr uid_t kNobody = 65534;
+
+TopScoreTable Table(int level) {
+  TopScoreTable table{};
+  table[0].Level = level;
+  table[0].Seconds = 60 * level;
+  table[0].NameLength = 3;
+  std::memcpy(table[0].Name, "Eva", 3);
+  return table;
+}
+
+// A forked child that reports back one line: empty when all went well.
+class Child {
+ public:
+  explicit Child(const std::function<std::string()>& body, std::optional<uid_t> user = {}) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      std::string report;
+      if (user && (::setgid(*user) != 0 || ::setuid(*user) != 0)) report = "cannot change user";
+      if (report.empty()) report = body();
+      if (!report.empty() && ::write(fds[1], report.data(), report.size()) < 0) ::_exit(2);
+      ::_exit(report.empty() ? 0 : 1);
+    }
+    ::close(fds[1]);
+    fd_ = fds[0];
+  }
+
+  // Waits for the child; what it reported, or why it failed.
+  std::string Wait() {
+    if (pid_ <= 0) return "fork failed";
+    std::string report;
+    char buffer[256];
+    ssize_t got;
+    while ((got = ::read(fd_, buffer, sizeof buffer)) > 0) report.append(buffer, got);
+    ::close(fd_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+    if (report.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+      report = "child ended with status " + std::to_string(status);
+    return report;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+};
+
+// Takes the store's lock the way a writer does: on the folder.
+int LockFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) return -1;
+  return fd;
+}
+
+class StoreFaultTest : public TempStoreTest {
+ protected:
+  void TearDown() override {
+    for (const fs::path& at : mounts_) ::umount2(at.c_str(), MNT_DETACH);
+    TempStoreTest::TearDown();
+  }
+
+  // A store with all four settings and both tables, as the program writes it.
+  void WriteFullStore() {
+    ASSERT_TRUE(WriteConfigSettings({5, 1, false, 1}));
+    SaveTopScores(Table(7), Table(3));
+    ASSERT_TRUE(fs::exists(StoreFile()));
+    ASSERT_EQ(ReadConfigSettings().Speed, 5);
+  }
+
+  // A tmpfs of its own at `at` (the config folder itself), seen only by this test process (its own
+  // mount namespace), so nothing stays mounted should the test die. False when mounting is not
+  // permitted.
+  bool MountTmpfs(const fs::path& at, const std::string& options) {
+    static const bool privateMounts =
+        ::unshare(CLONE_NEWNS) == 0 &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    fs::create_directories(at);
+    if (!privateMounts || ::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0)
+      return false;
+    mounts_.push_back(at);
+    return true;
+  }
+
+  // Files in the store's folder besides the store itself (left-over temporary files).
+  std::vector<std::string> StrayFiles() const {
+    std::vector<std::string> stray;
+    for (const auto& entry : fs::directory_iterator(StoreFile().parent_path()))
+      if (entry.path() != StoreFile()) stray.push_back(entry.path().filename().string());
+    return stray;
+  }
+
+  std::vector<fs::path> mounts_;
+};
+
+// What the program must do with a store it may read but not write: the key counts as
+// missing for every reader, nothing is written and nothing raises. Returns what went wrong.
+std::string UseUnwritableStore() {
+  PuzzleState state;
+  ReadSaverSettings(state);
+  if (state.StepDelay != 100 || state.BoardSize != 5 || !state.SoundEnabled ||
+      state.Language != 0 || state.TopScores4[0].Level != 0)
+    return "the saver did not fall back to its presets";
+  const ConfigSettings shown = ReadConfigSettings();
+  if (shown.Speed != 2 || shown.Number != 0 || !shown.Sound || shown.Language != 0)
+    return "the dialog did not fall back to its defaults";
+  try {
+    if (WriteConfigSettings({0, 0, true, 0})) return "the settings writer reported success";
+    SaveTopScores(Table(9), Table(9));
+    ClearTopScores();
+  } catch (const std::exception& error) {
+    return std::string("raised: ") + error.what();
+  }
+  TRegistry registry;
+  if (registry.OpenKey(kKey, true)) return "the key opened for writing";
+  return {};
+}
+
+TEST_F(StoreFaultTest, FolderTheUserCannotWriteLeavesTheStoreAsItWas) {
+  WriteFullStore();
+  const std::string before = ReadFile(StoreFile());
+  // The user's own folder without write permission. Root ignores permission bits, so the
+  // program runs as an ordinary user in a child process.
+  for (const fs::path& p : {root_, StoreFile().parent_path(), StoreFile()})
+    ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+  fs::permissions(StoreFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(Child(UseUnwritableStore, kNobody).Wait(), "");
+  fs::permissions(StoreFile().parent_path(), fs::perms::owner_all);
+  EXPECT_EQ(ReadFile(StoreFile()), before);
+  EXPECT_TRUE(StrayFiles().empty());
+}
+
+TEST_F(StoreFaultTest, ReadOnlyFileSystemLeavesTheStoreAsItWas) {
+  if (!MountTmpfs(root_, "size=1m,mode=0700"))
+    GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+  WriteFullStore();
+  const std::string before = ReadFile(StoreFile());
+  ASSERT_EQ(::mount(nullptr, root_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  EXPECT_EQ(UseUnwritableStore(), "");
+  EXPECT_EQ(ReadFile(StoreFile()), before);
+}
+
+TEST_F(StoreFaultTest, FullDiskRaisesOnWriteAndKeepsThePreviousFile) {
+  if (!MountTmpfs(root_, "size=64k,mode=0700"))
+    GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+  WriteFullStore();
+  const std::string before = ReadFile(StoreFile());
+
+  const fs::path filler = StoreFile().parent_path() / "filler";
+  {
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    EXPECT_EQ(errno, ENOSPC);
+    ::close(fd);
+  }
+
+  EXPECT_THROW(WriteConfigSettings({0, 0, true, 0}), ERegistryException);
+  EXPECT_NO_THROW(SaveTopScores(Table(9), Table(9)));
+  EXPECT_NO_THROW(ClearTopScores());
+  EXPECT_EQ(ReadFile(StoreFile()), before);
+  EXPECT_EQ(StrayFiles(), std::vector<std::string>{"filler"});
+
+  // Reading needs no space: the saver still gets what was stored.
+  PuzzleState state;
+  ReadSaverSettings(state);
+  EXPECT_EQ(state.StepDelay, 40);
+  EXPECT_EQ(state.TopScores4[0].Level, 7);
+
+  // With space again the next write goes through.
+  fs::remove(filler);
+  EXPECT_TRUE(WriteConfigSettings({0, 0, true, 0}));
+  EXPECT_EQ(ReadConfigSettings().Speed, 0);
+}
+
+TEST_F(StoreFaultTest, WriterWaitsForALockHeldBrieflyByAnotherProcess) {
+  WriteFullStore();
+  const std::string before = ReadFile(StoreFile());
+  int locked[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  Child holder([&]() -> std::string {
+    if (LockFolder(StoreFile().parent_path()) < 0) return "cannot lock";
+    if (::write(locked[1], "L", 1) != 1) return "cannot signal";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Nobody wrote while the lock was held.
+    return ReadFile(StoreFile()) == before ? "" : "the store changed under the lock";
+  });
+  char signal;
+  ASSERT_EQ(::read(locked[0], &signal, 1), 1);
+
+  // Readers do not wait: the file is only ever replaced whole.
+  PuzzleState state;
+  ReadSaverSettings(state);
+  EXPECT_EQ(state.StepDelay, 40);
+
+  EXPECT_TRUE(WriteConfigSettings({1, 0, true, 0}));
+  EXPECT_EQ(holder.Wait(), "");
+  EXPECT_EQ(ReadConfigSettings().Speed, 1);
+  ::close(locked[0]);
+  ::close(locked[1]);
+}
+
+TEST_F(StoreFaultTest, LockHeldPastThePatienceFailsTheWriteAndKeepsTheFile) {
+  WriteFullStore();
+  const std::string before = ReadFile(StoreFile());
+  int locked[2];
+  int release[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  Child holder([&]() -> std::string {
+    ::close(release[1]);
+    if (LockFolder(StoreFile().parent_path()) < 0) return "cannot lock";
+    if (::write(locked[1], "L", 1) != 1) return "cannot signal";
+    char byte;
+    while (::read(release[0], &byte, 1) > 0) {  // holds the lock until the test lets go
+    }
+    return {};
+  });
+  ::close(release[0]);
+  char signal;
+  ASSERT_EQ(::read(locked[0], &signal, 1), 1);
+
+  // The dialog's writer and the saver's score save give up at the same time: the first
+  // raises, the second swallows the error.
+  bool raised = false;
+  std::thread dialog([&] {
+    try {
+      WriteConfigSettings({0, 0, true, 0});
+    } catch (const ERegistryException&) {
+      raised = true;
+    }
+  });
+  EXPECT_NO_THROW(SaveTopScores(Table(9), Table(9)));
+  dialog.join();
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(ReadFile(StoreFile()), before);
+  EXPECT_TRUE(StrayFiles().empty());
+
+  ::close(release[1]);
+  EXPECT_EQ(holder.Wait(), "");
+  EXPECT_TRUE(WriteConfigSettings({0, 0, true, 0}));
+  ::close(locked[0]);
+  ::close(locked[1]);
+}
+
+TEST_F(StoreFaultTest, DamagedStoreIsKeptAsideAndItsGoodEntriesStillCount) {
+  std::string score5 = "hex:03,00,00,00,4a,01,00,00,02,4a,6f";
+  for (int i = 11; i < 32; ++i) score5 += ",00";
+  const std::string damaged =
+      "REGEDIT4\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n"
+      "\"Speed\"=dword:00000004\r\n"
+      "\"Number\"=dword:0001\r\n"       // not 8 digits
+      "\"Score4\"=hex:07,00,0x,00\r\n"  // bad hex
+      "\"Score5\"=" +
+      score5 +
+      "\r\n"
+      "\x01\x02 line of junk \xff\r\n"
+      "\"Language\"=dword:00000001\r\n";
+  WriteStore(damaged);
+
+  PuzzleState state;
+  ReadSaverSettings(state);
+  EXPECT_EQ(state.StepDelay, 60);
+  EXPECT_EQ(state.BoardSize, 5) << "an unreadable Number keeps the preset";
+  EXPECT_EQ(state.Language, 1);
+  EXPECT_EQ(state.TopScores4[0].Level, 0);
+  EXPECT_EQ(state.TopScores5[0].Level, 3);
+  EXPECT_EQ(ScoreNameBytes(state.TopScores5[0]), "Jo");
+  EXPECT_EQ(ReadFile(StoreFile()), damaged) << "reading never rewrites";
+
+  SaveTopScores(state.TopScores4, state.TopScores5);  // what the saver does at close
+  EXPECT_EQ(ReadFile(StoreFile().string() + ".bad"), damaged);
+  EXPECT_FALSE(ParseRegistryText(ReadFile(StoreFile())).Damaged);
+  PuzzleState again;
+  ReadSaverSettings(again);
+  EXPECT_EQ(again.StepDelay, 60);
+  EXPECT_EQ(again.Language, 1);
+  EXPECT_EQ(std::memcmp(&again.TopScores5, &state.TopScores5, sizeof(TopScoreTable)), 0);
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(kKey, false));
+  std::uint8_t buffer[160];
+  EXPECT_EQ(registry.ReadBinaryData("Score4", buffer, 160), 160);
+}
+
+// The settings dialog (one process) and a closing saver (another) write many times at
+// the same moment. Each sees its own value after every write, and the other's value never
+// goes back to an older one: no write is lost.
+TEST_F(StoreFaultTest, SettingsWriterAndScoreSaverInTwoProcessesLoseNothing) {
+  constexpr int kRounds = 60;
+  ASSERT_TRUE(WriteConfigSettings({0, 1, true, 0}));
+  SaveTopScores(Table(0), Table(0));
+  // Each read on a fresh store object, as the program does; -1 when the key is missing.
+  auto readInteger = [](const char* name) {
+    TRegistry registry;
+    return registry.OpenKey(kKey, false) ? registry.ReadInteger(name) : -1;
+  };
+  auto readLevel = [](const char* name) {
+    TRegistry registry;
+    TopScoreTable table{};
+    if (!registry.OpenKey(kKey, false)) return -1;
+    registry.ReadBinaryData(name, table.data(), sizeof table);
+    return table[0].Level;
+  };
+
+  Child saver([&]() -> std::string {
+    int lastSpeed = 0;
+    for (int i = 1; i <= kRounds; ++i) {
+      SaveTopScores(Table(i), Table(i));
+      if (readLevel("Score4") != i || readLevel("Score5") != i)
+        return "lost its own scores at " + std::to_string(i);
+      const int speed = readInteger("Speed");
+      if (speed < lastSpeed) return "Speed went back from " + std::to_string(lastSpeed);
+      lastSpeed = speed;
+    }
+    return {};
+  });
+  int lastLevel = 0;
+  for (int i = 1; i <= kRounds; ++i) {
+    ASSERT_TRUE(WriteConfigSettings({i, 1, true, 0}));
+    ASSERT_EQ(readInteger("Speed"), i);
+    const int level = readLevel("Score4");
+    ASSERT_GE(level, lastLevel) << "Score4 went back at round " << i;
+    lastLevel = level;
+  }
+  EXPECT_EQ(saver.Wait(), "");
+  EXPECT_EQ(readInteger("Speed"), kRounds);
+  EXPECT_EQ(readInteger("Number"), 1);
+  EXPECT_EQ(readLevel("Score4"), kRounds);
+  EXPECT_EQ(readLevel("Score5"), kRounds);
+  EXPECT_TRUE(StrayFiles().empty());
+}
+
+}  // namespace
