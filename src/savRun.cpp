@@ -77,7 +77,7 @@ ScreenMetrics PrimaryScreenMetrics() {
 }
 
 TfrmFullScreen::TfrmFullScreen(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
-  if (frmFullScreen == nullptr) frmFullScreen = this;
+  frmFullScreen = this;
   BuildControls();
 }
 

@@ -3,9 +3,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTest>
 
 #include <functional>
+#include <ostream>
+
+// Failure messages name an image by its size and format instead of dumping its bytes.
+inline void PrintTo(const QImage& image, std::ostream* out) {
+  *out << "QImage " << image.width() << "x" << image.height() << " format " << image.format();
+}
 
 // Runs the event loop until `done` holds or `limitMs` has passed; returns `done()`.
 inline bool WaitUntil(const std::function<bool()>& done, int limitMs = 10000) {
@@ -22,8 +29,8 @@ inline bool WaitUntil(const std::function<bool()>& done, int limitMs = 10000) {
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 // Points the registry store at a fresh private folder for the object's lifetime.
 class TempConfigHome {
@@ -44,7 +51,7 @@ class TempConfigHome {
 
   // Writes a REGEDIT4 store: each key line ("[HKEY_CURRENT_USER\\...]") or value line
   // ("\"Speed\"=dword:00000005") as given.
-  void WriteStore(std::initializer_list<std::string> lines) const {
+  void WriteStore(const std::vector<std::string>& lines) const {
     QDir().mkpath(folder_.path() + QStringLiteral("/varnok-puzzle"));
     QFile file(StoreFile());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
