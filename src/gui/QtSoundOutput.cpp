@@ -1,0 +1,183 @@
+#include "gui/QtSoundOutput.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMediaDevices>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// What the sink buffers ahead; also about how late a sound is heard after Play.
+constexpr qint64 kSinkBufferUSecs = 100'000;
+// Silence fed after the samples. The feed is pulled at the pace the server plays, so
+// once the silence is used up the last real sample has passed the sink's buffer and the
+// device's own (about as long), and stopping the sink cannot drop any of it.
+constexpr qint64 kSilenceUSecs = 2 * kSinkBufferUSecs + 200'000;
+// Stops a sound whose sink never reports that it ran dry.
+constexpr qint64 kWatchdogSlackMs = 2000;
+
+QAudioFormat::SampleFormat SampleFormatOf(int bitsPerSample) {
+  switch (bitsPerSample) {
+    case 8:
+      return QAudioFormat::UInt8;
+    case 16:
+      return QAudioFormat::Int16;
+    default:
+      return QAudioFormat::Int32;
+  }
+}
+
+QtSoundOutput* defaultOutput = nullptr;
+
+void DeleteDefaultOutput() {
+  delete defaultOutput;
+  defaultOutput = nullptr;
+}
+
+}  // namespace
+
+WaveFeed::WaveFeed(QObject* parent) : QIODevice(parent) {
+  open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+void WaveFeed::Load(const char* samples, qint64 length, char silenceByte, qint64 silence,
+                    bool loop) {
+  samples_ = samples;
+  length_ = std::max<qint64>(length, 0);
+  position_ = 0;
+  silenceByte_ = silenceByte;
+  silenceLeft_ = std::max<qint64>(silence, 0);
+  loop_ = loop && length_ > 0;
+}
+
+void WaveFeed::Clear() { Load(nullptr, 0, 0, 0, false); }
+
+qint64 WaveFeed::bytesAvailable() const {
+  return (length_ - position_) + silenceLeft_ + QIODevice::bytesAvailable();
+}
+
+qint64 WaveFeed::readData(char* data, qint64 maxSize) {
+  qint64 done = 0;
+  while (done < maxSize) {
+    if (position_ < length_) {
+      const qint64 count = std::min(maxSize - done, length_ - position_);
+      std::memcpy(data + done, samples_ + position_, static_cast<std::size_t>(count));
+      position_ += count;
+      done += count;
+      if (loop_ && position_ == length_) position_ = 0;
+    } else if (silenceLeft_ > 0) {
+      const qint64 count = std::min(maxSize - done, silenceLeft_);
+      std::memset(data + done, silenceByte_, static_cast<std::size_t>(count));
+      silenceLeft_ -= count;
+      done += count;
+    } else {
+      break;
+    }
+  }
+  return done;
+}
+
+qint64 WaveFeed::writeData(const char*, qint64) { return -1; }
+
+QtSoundOutput::QtSoundOutput(QObject* parent) : QObject(parent) {
+  watchdog_.setSingleShot(true);
+  connect(&watchdog_, &QTimer::timeout, this, &QtSoundOutput::Stop);
+}
+
+QtSoundOutput::~QtSoundOutput() {
+  watchdog_.stop();
+  if (sink_) sink_->stop();
+}
+
+bool QtSoundOutput::HasDevice() { return !QMediaDevices::audioOutputs().isEmpty(); }
+
+bool QtSoundOutput::Play(const QByteArray& wave, std::uint16_t flags) {
+  const std::optional<PcmWave> pcm = ParsePcmWave(wave);
+  if (!pcm || pcm->DataLength == 0) return false;
+  if ((flags & SoundFlag::NoStop) && IsPlaying()) return false;
+
+  QAudioFormat format;
+  format.setSampleRate(pcm->SampleRate);
+  format.setChannelCount(pcm->Channels);
+  format.setSampleFormat(SampleFormatOf(pcm->BitsPerSample));
+
+  Stop();
+  if (!PrepareSink(format)) return false;
+
+  const bool async = flags & SoundFlag::Async;
+  const bool loop = async && (flags & SoundFlag::Loop);
+  wave_ = wave;  // a shallow copy: raw resource bytes stay where they are
+  feed_.Load(wave_.constData() + pcm->DataOffset, pcm->DataLength,
+             pcm->BitsPerSample == 8 ? char(0x80) : char(0),
+             loop ? 0 : format.bytesForDuration(kSilenceUSecs), loop);
+  sink_->start(&feed_);
+  if (sink_->state() == QAudio::StoppedState || sink_->error() == QAudio::OpenError ||
+      sink_->error() == QAudio::FatalError) {
+    feed_.Clear();
+    wave_.clear();
+    return false;
+  }
+  playing_ = true;
+  if (!loop) {
+    watchdog_.start(static_cast<int>((pcm->Duration(pcm->DataLength) + kSilenceUSecs) / 1000 +
+                                     kWatchdogSlackMs));
+  }
+
+  if (!async) {
+    QEventLoop waiting;
+    connect(this, &QtSoundOutput::Finished, &waiting, &QEventLoop::quit);
+    if (playing_) waiting.exec();
+  }
+  return true;
+}
+
+void QtSoundOutput::Stop() {
+  watchdog_.stop();
+  if (sink_) sink_->stop();  // drops what the sink still buffers: the cut is immediate
+  feed_.Clear();
+  wave_.clear();
+  if (playing_) {
+    playing_ = false;
+    emit Finished();
+  }
+}
+
+bool QtSoundOutput::PrepareSink(const QAudioFormat& format) {
+  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+  if (device.isNull()) return false;
+  if (!sink_ || sink_->format() != format || sinkDevice_ != device.id()) {
+    sink_.reset();
+    sink_ = std::make_unique<QAudioSink>(device, format);
+    // Queued: the sink reports its state from inside its own feeding code.
+    connect(sink_.get(), &QAudioSink::stateChanged, this, &QtSoundOutput::SinkStateChanged,
+            Qt::QueuedConnection);
+    sinkDevice_ = device.id();
+    ++sinksMade_;
+  }
+  // Asked for again before every start: the sink keeps the size the server granted last
+  // time, a little less than asked, and a buffer shrunk below two of the sink's periods
+  // stalls it for good before the first sample is heard.
+  sink_->setBufferSize(format.bytesForDuration(kSinkBufferUSecs));
+  return true;
+}
+
+void QtSoundOutput::SinkStateChanged() {
+  if (!playing_ || !sink_) return;
+  // Idle with the feed used up: all of the sound has been heard. (An idle sink with
+  // feed left is a passing underrun; it goes on by itself.)
+  const QAudio::State state = sink_->state();
+  if ((state == QAudio::IdleState && feed_.Exhausted()) || state == QAudio::StoppedState) Stop();
+}
+
+SoundOutput& DefaultSoundOutput() {
+  if (defaultOutput == nullptr) {
+    defaultOutput = new QtSoundOutput;
+    qAddPostRoutine(DeleteDefaultOutput);
+  }
+  return *defaultOutput;
+}

@@ -1,0 +1,347 @@
+// TWave: its properties, the flags it builds, and what it hands to the sound output;
+// the WAVE reader and the feed that lets a sound be heard to its last sample; and the
+// machine's output when there is no audio server.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QResource>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "WWave.h"
+#include "gui/QtSoundOutput.h"
+#include "gui/SoundOutput.h"
+#include "gui/WaveData.h"
+
+namespace {
+
+// Records what TWave asks for. Like the system's player it keeps one sound playing:
+// a new one replaces it unless NoStop is asked for.
+class FakeSoundOutput : public SoundOutput {
+ public:
+  struct Request {
+    QByteArray Wave;
+    std::uint16_t Flags;
+  };
+
+  bool HasDevice() override { return hasDevice; }
+  bool Play(const QByteArray& wave, std::uint16_t flags) override {
+    if ((flags & SoundFlag::NoStop) && playing) return false;
+    requests.push_back({wave, flags});
+    playing = starts;
+    return starts;
+  }
+  void Stop() override { playing = false; }
+
+  bool hasDevice = true;
+  bool starts = true;
+  bool playing = false;
+  std::vector<Request> requests;
+};
+
+// Wave1 as the full-screen window sets it up.
+void SetUpAsWave1(TWave& wave, const char* name) {
+  wave.SetWhereWave(wwInExe);
+  wave.SetResourceType("WAVE");
+  wave.SetOptions({woNoDefault});
+  wave.SetWaveName(name);
+}
+
+const char* ResourceBytes(const char* name) {
+  return reinterpret_cast<const char*>(QResource(QStringLiteral(":/sounds/") + name).data());
+}
+
+// A RIFF image: the header, a 16-byte format chunk (unless `format` is 0), an optional
+// extra chunk, then `dataBytes` of samples, whose length field says `dataField`.
+QByteArray MakeWave(int format, int channels, int rate, int bits, int dataBytes,
+                    qint64 dataField = -1, const QByteArray& extraChunk = {}) {
+  auto u32 = [](quint32 v) {
+    const char bytes[] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    return QByteArray(bytes, 4);
+  };
+  auto u16 = [](quint16 v) {
+    const char bytes[] = {char(v), char(v >> 8)};
+    return QByteArray(bytes, 2);
+  };
+  QByteArray body = "WAVE";
+  if (format != 0) {
+    body += "fmt " + u32(16) + u16(format) + u16(channels) + u32(rate) +
+            u32(rate * channels * bits / 8) + u16(channels * bits / 8) + u16(bits);
+  }
+  body += extraChunk;
+  body += "data" + u32(dataField < 0 ? dataBytes : quint32(dataField)) +
+          QByteArray(dataBytes, '\x11');
+  return "RIFF" + u32(body.size()) + body;
+}
+
+TEST(WaveTest, StartsAsTheComponentDefaults) {
+  FakeSoundOutput output;
+  TWave wave(nullptr, &output);
+  EXPECT_EQ(wave.WhereWave(), wwInFile);
+  EXPECT_EQ(wave.WaveName(), "");
+  EXPECT_EQ(wave.ResourceType(), "");
+  EXPECT_EQ(wave.Options().Bits(), 11);
+  EXPECT_EQ(wave.Options(), (TWaveOptions{woSync, woNoDefault, woNoStop}));
+  EXPECT_FALSE(wave.Options().Contains(woLoop));
+}
+
+TEST(WaveTest, OptionsAreOneByteOfFlagBits) {
+  EXPECT_EQ(sizeof(TWaveOptions), 1u);
+  EXPECT_EQ((TWaveOptions{woSync}).Bits(), 1);
+  EXPECT_EQ((TWaveOptions{woNoDefault}).Bits(), 2);
+  EXPECT_EQ((TWaveOptions{woLoop}).Bits(), 4);
+  EXPECT_EQ((TWaveOptions{woNoStop}).Bits(), 8);
+  EXPECT_EQ((TWaveOptions{}).Bits(), 0);
+  const TWaveOptions fromByte = TWaveOptions::FromBits(0x0C);
+  EXPECT_TRUE(fromByte.Contains(woLoop));
+  EXPECT_TRUE(fromByte.Contains(woNoStop));
+  EXPECT_FALSE(fromByte.Contains(woSync));
+}
+
+TEST(WaveTest, NamesKeepAtMost255BytesAndNeverSplitACharacter) {
+  FakeSoundOutput output;
+  TWave wave(nullptr, &output);
+  wave.SetWaveName(std::string(255, 'A'));
+  EXPECT_EQ(wave.WaveName(), std::string(255, 'A'));
+  wave.SetWaveName(std::string(1000, 'B'));
+  EXPECT_EQ(wave.WaveName(), std::string(255, 'B'));
+  wave.SetResourceType(std::string(300, 'C'));
+  EXPECT_EQ(wave.ResourceType(), std::string(255, 'C'));
+
+  std::string czech;
+  for (int i = 0; i < 200; ++i) czech += "ž";  // two bytes each
+  wave.SetWaveName(czech);
+  EXPECT_EQ(wave.WaveName(), czech.substr(0, 254));
+  wave.SetWaveName("POSUN");
+  EXPECT_EQ(wave.WaveName(), "POSUN");
+}
+
+TEST(WaveTest, Wave1PlaysEachSoundFromTheProgramsOwnBytes) {
+  struct Case {
+    const char* Name;
+    qsizetype Size;
+  };
+  for (const Case& sound : {Case{"POSUN", 778}, Case{"BLBE", 13372}, Case{"PIVO", 452350}}) {
+    SCOPED_TRACE(sound.Name);
+    FakeSoundOutput output;
+    TWave wave(nullptr, &output);
+    SetUpAsWave1(wave, sound.Name);
+    EXPECT_TRUE(wave.Play());
+    ASSERT_EQ(output.requests.size(), 1u);
+    const QByteArray& played = output.requests[0].Wave;
+    EXPECT_EQ(played.size(), sound.Size);
+    EXPECT_TRUE(played.startsWith("RIFF"));
+    // Not a copy: the very bytes the program carries.
+    EXPECT_EQ(played.constData(), ResourceBytes(sound.Name));
+    EXPECT_EQ(output.requests[0].Flags, SoundFlag::Async | SoundFlag::NoDefault | SoundFlag::Memory);
+    EXPECT_EQ(wave.PlayFlags(), 7);
+  }
+}
+
+TEST(WaveTest, ResourceNamesAndTypesMatchWithoutRegardToCase) {
+  FakeSoundOutput output;
+  TWave wave(nullptr, &output);
+  SetUpAsWave1(wave, "blbe");
+  wave.SetResourceType("Wave");
+  EXPECT_TRUE(wave.Play());
+  ASSERT_EQ(output.requests.size(), 1u);
+  EXPECT_EQ(output.requests[0].Wave.constData(), ResourceBytes("BLBE"));
+}
+
+TEST(WaveTest, OptionsBecomeThePlayFlags) {
+  struct Case {
+    TWaveOptions Options;
+    std::uint16_t Flags;  // with Memory, as for every sound from the resources
+  };
+  const Case cases[] = {
+      {TWave::kDefaultOptions, SoundFlag::Sync | SoundFlag::NoDefault | SoundFlag::NoStop | 4},
+      {{}, SoundFlag::Async | 4},
+      {{woNoDefault}, SoundFlag::Async | SoundFlag::NoDefault | 4},
+      {{woLoop}, SoundFlag::Async | SoundFlag::Loop | 4},
+      {{woSync, woLoop}, SoundFlag::Sync | SoundFlag::Loop | 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "options " << int(c.Options.Bits()));
+    FakeSoundOutput output;
+    TWave wave(nullptr, &output);
+    SetUpAsWave1(wave, "POSUN");
+    wave.SetOptions(c.Options);
+    wave.Play();
+    ASSERT_EQ(output.requests.size(), 1u);
+    EXPECT_EQ(output.requests[0].Flags, c.Flags);
+    EXPECT_EQ(wave.PlayFlags(), c.Flags);
+  }
+}
+
+TEST(WaveTest, ANewSoundCutsOffThePlayingOneUnlessNoStopIsSet) {
+  FakeSoundOutput output;
+  TWave wave1(nullptr, &output);
+  SetUpAsWave1(wave1, "PIVO");
+  ASSERT_TRUE(wave1.Play());
+  wave1.SetWaveName("POSUN");
+  EXPECT_TRUE(wave1.Play());
+  ASSERT_EQ(output.requests.size(), 2u);
+  EXPECT_EQ(output.requests[1].Wave.constData(), ResourceBytes("POSUN"));
+
+  // A TWave with the default options does not interrupt: the start fails instead.
+  TWave plain(nullptr, &output);
+  plain.SetWhereWave(wwInExe);
+  plain.SetResourceType("WAVE");
+  plain.SetWaveName("BLBE");
+  EXPECT_FALSE(plain.Play());
+  EXPECT_EQ(output.requests.size(), 2u);
+}
+
+TEST(WaveTest, NoOutputDeviceRaisesTheSilentAbortAndPlaysNothing) {
+  FakeSoundOutput output;
+  output.hasDevice = false;
+  TWave wave(nullptr, &output);
+  SetUpAsWave1(wave, "POSUN");
+  try {
+    wave.Play();
+    ADD_FAILURE() << "no abort";
+  } catch (const EAbort& abort) {
+    EXPECT_STREQ(abort.what(), "");
+  }
+  wave.SetWhereWave(wwInFile);
+  EXPECT_THROW(wave.Play(), EAbort);
+  EXPECT_TRUE(output.requests.empty());
+}
+
+TEST(WaveTest, AMissingResourceRaisesTheSilentAbort) {
+  struct Case {
+    const char* Name;
+    const char* Type;
+  };
+  for (const Case& c : {Case{"NOSUCH", "WAVE"}, Case{"", "WAVE"}, Case{"POSUN", "BITMAP"},
+                        Case{"POSUN", ""}, Case{"../sounds/POSUN", "WAVE"}}) {
+    SCOPED_TRACE(testing::Message() << c.Name << " of type " << c.Type);
+    FakeSoundOutput output;
+    TWave wave(nullptr, &output);
+    SetUpAsWave1(wave, c.Name);
+    wave.SetResourceType(c.Type);
+    EXPECT_THROW(wave.Play(), EAbort);
+    EXPECT_TRUE(output.requests.empty());
+  }
+}
+
+TEST(WaveTest, AStartTheOutputRefusesIsFalseNotAnError) {
+  FakeSoundOutput output;
+  output.starts = false;
+  TWave wave(nullptr, &output);
+  SetUpAsWave1(wave, "BLBE");
+  EXPECT_FALSE(wave.Play());
+}
+
+TEST(WaveTest, FromAFilePlaysAPcmWaveAndOtherwiseNothing) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile resource(QStringLiteral(":/sounds/POSUN"));
+  ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+  const QByteArray posun = resource.readAll();
+  const QString wavePath = dir.filePath(QStringLiteral("click.wav"));
+  const QString textPath = dir.filePath(QStringLiteral("notes.txt"));
+  for (const auto& [path, bytes] : {std::pair{wavePath, posun}, std::pair{textPath, QByteArray("RIFF?")}}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+
+  FakeSoundOutput output;
+  TWave wave(nullptr, &output);
+  wave.SetOptions({woNoDefault});
+  wave.SetWaveName(wavePath.toStdString());
+  EXPECT_TRUE(wave.Play());
+  ASSERT_EQ(output.requests.size(), 1u);
+  EXPECT_EQ(output.requests[0].Wave, posun);
+  EXPECT_EQ(output.requests[0].Flags, SoundFlag::Async | SoundFlag::NoDefault);
+
+  for (const QString& path : {textPath, dir.filePath(QStringLiteral("missing.wav")), dir.path(), QString()}) {
+    SCOPED_TRACE(path.toStdString());
+    wave.SetWaveName(path.toStdString());
+    EXPECT_FALSE(wave.Play());
+  }
+  EXPECT_EQ(output.requests.size(), 1u);
+}
+
+TEST(WaveDataTest, FindsTheSamplesOfPcmWavesOnly) {
+  struct Case {
+    const char* What;
+    QByteArray Image;
+    bool Valid;
+    qsizetype Offset;
+    qsizetype Length;
+  };
+  QFile pivo(QStringLiteral(":/sounds/PIVO"));
+  ASSERT_TRUE(pivo.open(QIODevice::ReadOnly));
+  const Case cases[] = {
+      {"PIVO", pivo.readAll(), true, 44, 452306},
+      {"mono 16-bit", MakeWave(1, 1, 44100, 16, 100), true, 44, 100},
+      {"stereo 8-bit", MakeWave(1, 2, 22050, 8, 10), true, 44, 10},
+      {"an odd chunk before the data", MakeWave(1, 1, 8000, 16, 8, -1, QByteArray("LIST\x03\0\0\0abc\0", 12)), true, 56, 8},
+      {"a part frame at the end is dropped", MakeWave(1, 1, 44100, 16, 7), true, 44, 6},
+      {"a data length past the end plays what is there", MakeWave(1, 1, 44100, 16, 40, 4000), true, 44, 40},
+      {"floating point", MakeWave(3, 1, 44100, 32, 40), false, 0, 0},
+      {"24-bit", MakeWave(1, 1, 44100, 24, 30), false, 0, 0},
+      {"no channels", MakeWave(1, 0, 44100, 16, 40), false, 0, 0},
+      {"no format chunk", MakeWave(0, 1, 44100, 16, 40), false, 0, 0},
+      {"cut inside the header", MakeWave(1, 1, 44100, 16, 40).left(30), false, 0, 0},
+      {"not RIFF", QByteArray("RIFX") + MakeWave(1, 1, 44100, 16, 40).mid(4), false, 0, 0},
+      {"empty", QByteArray(), false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::optional<PcmWave> wave = ParsePcmWave(c.Image);
+    ASSERT_EQ(wave.has_value(), c.Valid);
+    if (!wave) continue;
+    EXPECT_EQ(wave->DataOffset, c.Offset);
+    EXPECT_EQ(wave->DataLength, c.Length);
+  }
+}
+
+// What lets a short sound be heard whole: after its samples the sink is given silence
+// long enough to push them through every buffer, and only then does the feed run dry.
+TEST(WaveDataTest, TheFeedServesTheSamplesThenSilenceThenNothing) {
+  const QByteArray samples("\x01\x02\x03\x04\x05\x06", 6);
+  WaveFeed feed;
+  feed.Load(samples.constData(), samples.size(), '\0', 5, false);
+  EXPECT_EQ(feed.bytesAvailable(), 11);
+  EXPECT_EQ(feed.read(4), QByteArray("\x01\x02\x03\x04", 4));
+  EXPECT_EQ(feed.read(100), QByteArray("\x05\x06\0\0\0\0\0", 7));
+  EXPECT_TRUE(feed.Exhausted());
+  EXPECT_EQ(feed.read(100), QByteArray());
+
+  // Unsigned 8-bit silence is the middle value; a looping feed never runs dry.
+  feed.Load(samples.constData(), 2, '\x80', 1, false);
+  EXPECT_EQ(feed.read(10), QByteArray("\x01\x02\x80", 3));
+  feed.Load(samples.constData(), 3, '\0', 0, true);
+  EXPECT_EQ(feed.read(8), QByteArray("\x01\x02\x03\x01\x02\x03\x01\x02", 8));
+  EXPECT_FALSE(feed.Exhausted());
+}
+
+// Run in a fresh process so that no earlier test has met a real audio server.
+TEST(QtSoundOutputDeathTest, WithoutAnAudioServerThereIsNoDeviceAndPlayAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("PULSE_SERVER", "unix:/nonexistent/varnok-no-audio-server", 1);
+        QtSoundOutput output;
+        TWave wave(nullptr, &output);
+        SetUpAsWave1(wave, "POSUN");
+        bool aborted = false;
+        try {
+          wave.Play();
+        } catch (const EAbort&) {
+          aborted = true;
+        }
+        std::_Exit(!output.HasDevice() && aborted && !output.IsPlaying() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
