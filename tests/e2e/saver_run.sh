@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The screen saver of the real program on an X server of 1024 x 768: a black screen
+# with the board wholly on it, at a place that differs between two runs; the board
+# changes while it solves; two mouse positions over the background keep it running and
+# the third ends it with exit code 0, after which the store holds both score tables.
+# Use: saver_run.sh <path-of-ssaver>
+
+source "$(dirname "$0")/lib/common.sh"
+SSAVER=$1
+
+# Bounding box "WxH+X+Y" of everything on the screen that is not black.
+screen_box() {
+  import -window root "$E2E_TMP/shot.png"
+  convert "$E2E_TMP/shot.png" -format '%@' info:
+}
+
+# Starts the saver; sets SAVER_PID and BOX once the board shows.
+start_saver() {
+  local i
+  "$SSAVER" /s 2>"$E2E_TMP/stderr" &
+  SAVER_PID=$!
+  E2E_PIDS+=("$SAVER_PID")
+  wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver window"
+  for i in $(seq 1 50); do
+    BOX=$(screen_box)
+    case $BOX in 0x0*) ;; *) break ;; esac
+    sleep 0.1
+  done
+  echo "board: $BOX"
+}
+
+# The board is 360 x 460 with a black border and black lines: what is not black lies
+# inside its 358 x 458 client area, and the whole box lies on the screen.
+check_board_box() {
+  local w h x y
+  IFS='x+' read -r w h x y <<<"$BOX"
+  [ "$w" -ge 250 ] && [ "$w" -le 358 ] && [ "$h" -ge 350 ] && [ "$h" -le 458 ] ||
+    fail "no board-sized picture on a black screen: $BOX"
+  [ "$x" -ge 1 ] && [ "$y" -ge 1 ] && [ $((x + w)) -le 1023 ] && [ $((y + h)) -le 767 ] ||
+    fail "board not wholly on the screen: $BOX"
+}
+
+# Whether the screenshot $1 shows a black cell (the hole) in the board at BOX.
+shows_hole() {
+  local shot=$1 w h x y r c mean
+  IFS='x+' read -r w h x y <<<"$BOX"
+  for r in 0 1 2 3 4; do
+    for c in 0 1 2 3 4; do
+      mean=$(convert "$shot" -crop "60x80+$((x + c * 73))+$((y + r * 93))" -format '%[fx:int(mean*255)]' info:)
+      [ "$mean" = 0 ] && return 0
+    done
+  done
+  return 1
+}
+
+# Bytes of a binary value in the store, across its continuation lines.
+hex_bytes() {
+  tr -d '\r' <"$(store_file)" | awk -v name="\"$1\"=hex:" '
+    index($0, name) == 1 { on = 1; $0 = substr($0, length(name) + 1) }
+    on { more = sub(/\\$/, ""); gsub(/[ \t]/, ""); data = data $0; if (!more) on = 0 }
+    END { print (data == "" ? 0 : split(data, parts, ",")) }'
+}
+
+# Waits for the saver to end and sets CODE to its exit code. Not in $(...): a subshell
+# cannot collect the exit code of the parent's child.
+wait_saver_exit() {
+  wait_exit "$SAVER_PID" 10 >"$E2E_TMP/exit-code" || fail "the saver did not end"
+  CODE=$(cat "$E2E_TMP/exit-code")
+}
+
+start_xvfb 1024x768
+write_store '"Speed"=dword:00000005'
+
+# First run: the window covers the screen; the board shows and moves.
+start_saver
+first_box=$BOX
+check_board_box
+window=$(wait_for_window "^Varnok Puzzle")
+geometry=$(xdotool getwindowgeometry "$window" | tr -d '\n')
+case $geometry in *"Position: 0,0"*"Geometry: 1024x768"*) ;; *) fail "window does not cover the screen: $geometry" ;; esac
+cp "$E2E_TMP/shot.png" "$E2E_TMP/before.png"
+sleep 0.6
+import -window root "$E2E_TMP/after.png"
+changed=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)
+[ "${changed%% *}" != 0 ] || fail "the board did not change while solving"
+shows_hole "$E2E_TMP/before.png" || shows_hole "$E2E_TMP/after.png" || fail "no black hole in the board"
+
+# Mouse over the background, on the side away from the board.
+IFS='x+' read -r w h x y <<<"$BOX"
+if [ $((x + w / 2)) -lt 512 ]; then mouse_x=1000; else mouse_x=20; fi
+xdotool mousemove "$mouse_x" 100
+sleep 0.3
+xdotool mousemove "$mouse_x" 300
+sleep 0.5
+kill -0 "$SAVER_PID" 2>/dev/null || fail "two mouse positions ended the saver"
+xdotool mousemove "$mouse_x" 500
+wait_saver_exit
+[ "$CODE" = 0 ] || fail "exit code $CODE after the third mouse position"
+[ ! -s "$E2E_TMP/stderr" ] || fail "the saver printed: $(cat "$E2E_TMP/stderr")"
+for value in Score4 Score5; do
+  bytes=$(hex_bytes "$value")
+  [ "$bytes" = 160 ] || fail "$value holds $bytes bytes: $(cat "$(store_file)")"
+done
+grep -qF '"Speed"=dword:00000005' "$(store_file)" || fail "the setting was lost"
+
+# Second run: the board lies elsewhere. A click on the background ends it at once.
+xdotool mousemove 0 0
+start_saver
+check_board_box
+[ "$BOX" != "$first_box" ] || fail "the board lies at the same place in two runs: $BOX"
+IFS='x+' read -r w h x y <<<"$BOX"
+if [ $((x + w / 2)) -lt 512 ]; then mouse_x=1000; else mouse_x=20; fi
+xdotool mousemove "$mouse_x" 700 click 1
+wait_saver_exit
+[ "$CODE" = 0 ] || fail "exit code $CODE after a click"
+echo "PASS"
