@@ -34,6 +34,16 @@ QAudioFormat::SampleFormat SampleFormatOf(int bitsPerSample) {
 
 QtSoundOutput* defaultOutput = nullptr;
 
+// Qt's audio layer reports a missing sound server on stderr; here that only means "no
+// device", which the wave player keeps silent.
+QtMessageHandler previousMessageHandler = nullptr;
+
+void DropSoundServerMessages(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message) {
+  if (message.startsWith(QLatin1String("PulseAudioService"))) return;
+  previousMessageHandler(type, context, message);
+}
+
 void DeleteDefaultOutput() {
   delete defaultOutput;
   defaultOutput = nullptr;
@@ -94,7 +104,12 @@ QtSoundOutput::~QtSoundOutput() {
   if (sink_) sink_->stop();
 }
 
-bool QtSoundOutput::HasDevice() { return !QMediaDevices::audioOutputs().isEmpty(); }
+bool QtSoundOutput::HasDevice() {
+  previousMessageHandler = qInstallMessageHandler(DropSoundServerMessages);
+  const bool any = !QMediaDevices::audioOutputs().isEmpty();
+  qInstallMessageHandler(previousMessageHandler);
+  return any;
+}
 
 bool QtSoundOutput::Play(const QByteArray& wave, std::uint16_t flags) {
   const std::optional<PcmWave> pcm = ParsePcmWave(wave);

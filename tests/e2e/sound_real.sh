@@ -27,11 +27,14 @@ export HOME="$E2E_TMP/home"
 export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
 mkdir -p "$HOME"
 
-# No audio server: Play finds no output device and raises the silent abort.
+# No audio server: Play finds no output device and raises the silent abort; nothing
+# but the player's own line is printed.
 code=0
 PULSE_SERVER="unix:$E2E_TMP/no-such-server" timeout 30 "$player" POSUN \
   >"$E2E_TMP/no-server.log" 2>&1 || code=$?
 [ "$code" = 3 ] || fail "without an audio server the player should abort (exit 3), got $code: $(cat "$E2E_TMP/no-server.log")"
+[ "$(cat "$E2E_TMP/no-server.log")" = "POSUN: abort" ] ||
+  fail "the abort without an audio server was not silent: $(cat "$E2E_TMP/no-server.log")"
 
 export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
 # norewinds: when a stream joins, the sink would rewrite what it had already mixed, and
