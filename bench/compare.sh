@@ -218,8 +218,9 @@ run_one() {
     -v first="$first" -v steps="$steps" -v med="$err_med" -v p99="$err_p99" -v used="$used" \
     -v left="$left" -v alive="$alive" -v errors="$errors" -v load="$load_before" 'BEGIN {
       if (span <= 0) span = 1
-      printf "%s %s %s %s cpu=%.3f xcpu=%.3f total=%.3f wakeups=%.1f rss_mb=%.1f first_ms=%s steps=%s err_med=%s err_p99=%s periods=%s left_out=%s alive=%s error_lines=%s load=%s\n",
+      printf "%s %s %s %s cpu=%.3f xcpu=%.3f total=%.3f step_us=%.0f wakeups=%.1f rss_mb=%.1f first_ms=%s steps=%s err_med=%s err_p99=%s periods=%s left_out=%s alive=%s error_lines=%s load=%s\n",
         who, size, rate, round, cpu / span * 100, x / span * 100, (cpu + x) / span * 100,
+        (steps > 0 ? (cpu + x) / 1000 / (steps * span / 1e9) : 0),
         sl / (span / 1e9), rss / 1024, first, steps, med, p99, used, left, alive, errors, load
     }' | tee -a "$RESULTS"
   if [ "$alive" = no ]; then echo "  $who ended before the end of the run; its log:" >&2; cat "$dir/program.log" >&2; fi
@@ -261,7 +262,7 @@ awk -v sizes="$SIZES" -v rates="$RATES" '
     return n % 2 ? arr[(n+1)/2] : (arr[n/2] + arr[n/2+1]) / 2
   }
   {
-    split("cpu xcpu total wakeups rss_mb first_ms steps err_med err_p99", names, " ")
+    split("cpu xcpu total step_us wakeups rss_mb first_ms steps err_med err_p99", names, " ")
     for (m in names) {
       key = $1 SUBSEP $2 SUBSEP $3 SUBSEP names[m]
       vals[key] = (vals[key] == "" ? "" : vals[key] " ") field($0, names[m])
@@ -273,6 +274,7 @@ awk -v sizes="$SIZES" -v rates="$RATES" '
     ratio = (o != "" && p != "" && p + 0 > 0) ? sprintf("%.2f", o / p) : "-"
     verdict = ""
     if (o != "" && kind == "ratio") verdict = (p != "" && o + 0 <= target * p) ? "pass" : "MISS"
+    if (verdict == "pass" && kind == "ratio" && target == 1 && o + 0 <= 0.5 * p) verdict = "pass, aim of half met"
     if (o != "" && kind == "max") verdict = (o + 0 >= 0 && o + 0 <= target) ? "pass" : "MISS"
     if (o != "" && kind == "faster") verdict = (p != "" && o + 0 >= 0 && (p + 0 < 0 || o + 0 < p + 0)) ? "pass" : "MISS"
     printf "%-34s %-10s %4s %10s %10s %7s  %-22s %s\n", label, size, rate, (o == "" ? "-" : o), (p == "" ? "-" : p), ratio,
@@ -287,6 +289,7 @@ awk -v sizes="$SIZES" -v rates="$RATES" '
       row("CPU % of a core, X server", s, r, "xcpu")
       if (r + 0 >= 25) row("CPU %, saver + X server", s, r, "total", 1, "ratio")
       else row("CPU %, saver + X server", s, r, "total", 0.1, "ratio")
+      row("CPU us a drawn step, saver + X", s, r, "step_us")
       row("wake-ups a second (saver)", s, r, "wakeups")
       row("steps a second drawn", s, r, "steps")
       row("step period error median, ms", s, r, "err_med", 1, "max")
