@@ -16,6 +16,7 @@ namespace {
 struct BoardGrid {
   int Size, CellWidth, CellHeight, LastVisibleWidth, LastVisibleHeight;
 };
+void PrintTo(const BoardGrid& board, std::ostream* out) { *out << board.Size << "x" << board.Size; }
 
 // The board grid as the full-screen window sets it up: 360 x 460 with a plain border.
 void SetUpBoard(TDrawGrid& grid, const BoardGrid& board) {

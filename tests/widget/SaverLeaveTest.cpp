@@ -185,6 +185,7 @@ struct PasswordCase {
   bool Leaves;
   int Dialogs;
 };
+void PrintTo(const PasswordCase& c, std::ostream* out) { *out << c.Name; }
 
 const std::string kDesktop = "[HKEY_CURRENT_USER\\Control Panel\\desktop]";
 
@@ -225,14 +226,14 @@ TEST_P(SaverPassword, AsksOnlyWhenAPasswordIsSetAndStaysOnAWrongOne) {
 INSTANTIATE_TEST_SUITE_P(
     Windows95, SaverPassword,
     ::testing::Values(
-        PasswordCase{"right password", {kDesktop, "\"ScreenSaveUsePassword\"=dword:00000001"}, Library::SaysRight, true, 1},
-        PasswordCase{"wrong password or cancel", {kDesktop, "\"ScreenSaveUsePassword\"=dword:00000001"}, Library::SaysWrong, false, 1},
-        PasswordCase{"no password set", {kDesktop, "\"ScreenSaveUsePassword\"=dword:00000000"}, Library::SaysWrong, true, 0},
-        PasswordCase{"value missing", {kDesktop}, Library::SaysWrong, true, 0},
-        PasswordCase{"key missing", {}, Library::SaysWrong, true, 0},
-        PasswordCase{"value not a number", {kDesktop, "\"ScreenSaveUsePassword\"=\"1\""}, Library::SaysWrong, true, 0},
-        PasswordCase{"library missing", {kDesktop, "\"ScreenSaveUsePassword\"=dword:00000001"}, Library::Missing, true, 0},
-        PasswordCase{"export missing", {kDesktop, "\"ScreenSaveUsePassword\"=dword:00000001"}, Library::WithoutExport, true, 0}));
+        PasswordCase{"right-password", {kDesktop, "\"ScreenSaveUsePassword\"=dword:00000001"}, Library::SaysRight, true, 1},
+        PasswordCase{"wrong-password-or-cancel", {kDesktop, "\"ScreenSaveUsePassword\"=dword:00000001"}, Library::SaysWrong, false, 1},
+        PasswordCase{"no-password-set", {kDesktop, "\"ScreenSaveUsePassword\"=dword:00000000"}, Library::SaysWrong, true, 0},
+        PasswordCase{"value-missing", {kDesktop}, Library::SaysWrong, true, 0},
+        PasswordCase{"key-missing", {}, Library::SaysWrong, true, 0},
+        PasswordCase{"value-not-a-number", {kDesktop, "\"ScreenSaveUsePassword\"=\"1\""}, Library::SaysWrong, true, 0},
+        PasswordCase{"library-missing", {kDesktop, "\"ScreenSaveUsePassword\"=dword:00000001"}, Library::Missing, true, 0},
+        PasswordCase{"export-missing", {kDesktop, "\"ScreenSaveUsePassword\"=dword:00000001"}, Library::WithoutExport, true, 0}));
 
 TEST_F(SaverLeaveTest, WrongPasswordInTheGameKeepsThePointer) {
   config_.WriteStore({kDesktop, "\"ScreenSaveUsePassword\"=dword:00000001"});

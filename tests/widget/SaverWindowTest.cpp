@@ -87,6 +87,7 @@ class SaverWindowTest : public ::testing::Test {
 struct LayoutCase {
   int Width, Height, Dx, Dy;
 };
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.Width << "x" << c.Height; }
 
 class SaverLayout : public SaverWindowTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -152,6 +153,7 @@ TEST_F(SaverWindowTest, StartsTheSaverOnTheFirstPictureWithThePointerHidden) {
 struct BoardCase {
   int Number, Size, CellWidth, CellHeight;
 };
+void PrintTo(const BoardCase& c, std::ostream* out) { *out << c.Size << "x" << c.Size; }
 
 class SaverBoards : public SaverWindowTest, public ::testing::WithParamInterface<BoardCase> {};
 
