@@ -310,7 +310,7 @@ RegistryDocument ParseRegistryText(std::string_view text) {
       while (!section.empty() && (section.back() == '\\' || section.back() == ' ' ||
                                   section.back() == '\t' || section.back() == '\r'))
         section.pop_back();
-      if (section.empty()) {
+      if (section.empty() || section.front() == '-') {  // "[ -...]" deletes, as "[-...]" does
         document.Damaged = true;
         continue;
       }
