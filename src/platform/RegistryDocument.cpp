@@ -311,6 +311,7 @@ RegistryDocument ParseRegistryText(std::string_view text) {
                                   section.back() == '\t' || section.back() == '\r'))
         section.pop_back();
       if (section.empty() || section.front() == '-') {  // "[ -...]" deletes, as "[-...]" does
+        section.clear();
         document.Damaged = true;
         continue;
       }
