@@ -1,85 +1,28 @@
 // The top-score tables read from the store, the way the saver reads them at start: the
-// settings reader on a store file made from the input, then the save at close. The
-// input is either the whole store file (first byte even) or, first byte odd, a small
-// header and the raw bytes of Score4 and Score5:
-//   [mode] [type of Score4] [type of Score5] [length of Score4] [settings mask] [4 settings]
-//   [Score4 bytes] [Score5 bytes]
-// where a type byte picks: 0 missing, 1 REG_BINARY, 2 REG_DWORD, 3 REG_SZ, else the
-// byte itself as the type number.
-
-#include <sys/stat.h>
-#include <unistd.h>
+// settings reader on a store file made from the input (see StoreInput.h). Each table must
+// hold exactly the bytes of its value when that is binary and fits, with empty rows after
+// them, and be empty otherwise; the settings stay in range; names never exceed 20 bytes;
+// inserting a result keeps the table ordered.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "StoreInput.h"
 #include "engine/PuzzleState.h"
-#include "platform/Registry.h"
 #include "platform/RegistryDocument.h"
 #include "scores/Cp1250.h"
 #include "scores/TopScores.h"
 #include "settings/Settings.h"
 
-namespace fs = std::filesystem;
+using store_input::kKey;
 
 namespace {
-
-constexpr const char* kKey = "HKEY_CURRENT_USER\\Software\\Varnok Puzzle";
-fs::path gFolder;  // $XDG_CONFIG_HOME/varnok-puzzle
-fs::path gFile;
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-std::string StoreTextFromHeader(const std::uint8_t* data, std::size_t size) {
-  std::uint8_t header[9] = {};
-  const std::size_t used = std::min<std::size_t>(size, sizeof header);
-  std::memcpy(header, data, used);
-  data += used;
-  size -= used;
-
-  RegistryDocument document;
-  document.CreateKey(kKey);
-  const char* settings[4] = {"Speed", "Number", "Sound", "Language"};
-  for (int i = 0; i < 4; ++i) {
-    if (!(header[4] & (1 << i))) continue;
-    const auto value = static_cast<std::uint32_t>(static_cast<std::int8_t>(header[5 + i]));
-    document.SetValue(
-        kKey, {settings[i],
-               (header[4] & (0x10 << i)) ? REG_BINARY : REG_DWORD,
-               {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)}});
-  }
-  const std::size_t length4 = std::min<std::size_t>(header[3], size);
-  const std::vector<std::uint8_t> bytes4(data, data + length4);
-  const std::vector<std::uint8_t> bytes5(data + length4, data + size);
-  const std::uint8_t types[2] = {header[1], header[2]};
-  const std::vector<std::uint8_t>* bytes[2] = {&bytes4, &bytes5};
-  const char* names[2] = {"Score4", "Score5"};
-  for (int i = 0; i < 2; ++i) {
-    std::uint32_t type = types[i];
-    if (type == 0) continue;
-    if (type <= 3) type = type == 1 ? REG_BINARY : type == 2 ? REG_DWORD : REG_SZ;
-    document.SetValue(kKey, {names[i], type, *bytes[i]});
-  }
-  return FormatRegistryText(document);
-}
 
 // What the loader must make of a value: its bytes when it is binary and fits the table,
 // then empty rows; all empty otherwise. Each value stands on its own.
@@ -137,31 +80,13 @@ void CheckInsert(TopScoreTable table, const ScoreEntry& result) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* base = ::access("/dev/shm", W_OK) == 0
-                         ? "/dev/shm"
-                         : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-  std::string home = std::string(base) + "/varnok-fuzz-XXXXXX";
-  if (!::mkdtemp(home.data())) std::abort();
-  ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-  gFolder = fs::path(home) / "varnok-puzzle";
-  gFile = gFolder / "registry.reg";
-  fs::create_directories(gFolder);
-  FUZZ_CHECK(TRegistry().OpenKey("", false));
-  std::atexit([] {
-    std::error_code error;
-    fs::remove_all(gFolder.parent_path(), error);
-  });
+  store_input::StoreFolder();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(gFolder, error)) fs::remove(entry.path(), error);
-
-  const bool structured = size > 0 && (data[0] & 1);
-  const std::string text = structured ? StoreTextFromHeader(data, size)
-                                      : std::string(reinterpret_cast<const char*>(data), size);
-  WriteFile(gFile, text);
+  const std::string text = store_input::StoreTextFromInput(data, size);
+  store_input::WriteStore(text);
   const RegistryDocument stored = ParseRegistryText(text);
 
   PuzzleState state;
@@ -181,29 +106,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   result.NameLength = 3;
   std::memcpy(result.Name, "Eva", 3);
   CheckInsert(state.TopScores4, result);
-
-  // The save at close keeps everything else in the file and stores both tables whole;
-  // a damaged file is kept aside first, byte for byte.
-  SaveTopScores(state.TopScores4, state.TopScores5);
-  const std::string savedText = ReadFile(gFile);
-  const RegistryDocument saved = ParseRegistryText(savedText);
-  FUZZ_CHECK(!saved.Damaged);
-  if (stored.Damaged && !text.empty()) FUZZ_CHECK(ReadFile(gFolder / "registry.reg.bad") == text);
-  for (const RegistryKey& key : stored.Keys) {
-    for (const RegistryValue& value : key.Values) {
-      if (SameRegistryName(key.Path, kKey) &&
-          (SameRegistryName(value.Name, "Score4") || SameRegistryName(value.Name, "Score5")))
-        continue;
-      const RegistryValue* kept = saved.FindValue(key.Path, value.Name);
-      FUZZ_CHECK(kept && kept->Type == value.Type && kept->Data == value.Data);
-    }
-  }
-  const std::pair<const char*, const TopScoreTable*> tables[] = {{"Score4", &state.TopScores4},
-                                                                 {"Score5", &state.TopScores5}};
-  for (const auto& [name, table] : tables) {
-    const RegistryValue* value = saved.FindValue(kKey, name);
-    FUZZ_CHECK(value && value->Type == REG_BINARY && value->Data.size() == sizeof(TopScoreTable));
-    FUZZ_CHECK(std::memcmp(value->Data.data(), table, sizeof(TopScoreTable)) == 0);
-  }
   return 0;
 }

@@ -14,8 +14,9 @@ cmake --build build-fuzz --target varnok_fuzz -j "$(nproc)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export TMPDIR=$work  # the store files of the targets that write one
 failed=()
-for target in registry_text command_line top_scores; do
+for target in registry_text command_line top_scores store_save; do
   mkdir -p "$work/$target/corpus"
   cp fuzz/corpus/$target/* "$work/$target/corpus/"
   options=(-max_total_time="$seconds" -timeout=5 -artifact_prefix=./ -print_final_stats=1)
