@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gui/WaveData.h"
+
 namespace {
 
 // What the sink buffers ahead; also about how late a sound is heard after Play.

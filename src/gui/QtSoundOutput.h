@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "gui/SoundOutput.h"
-#include "gui/WaveData.h"
 
 class QAudioFormat;
 class QAudioSink;
