@@ -30,7 +30,10 @@ void WhenModal(std::function<void(QDialog*)> action) {
   auto* started = new int(0);
   QObject::connect(poll, &QTimer::timeout, [poll, started, action] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (dialog != nullptr && dialog->isVisible()) {
+    // Wait for the activation too (it may come a little after the show), so the focus
+    // checks see the state the user sees; a dialog that never activates still runs.
+    const bool settled = dialog != nullptr && (dialog->isActiveWindow() || *started > 100);
+    if (dialog != nullptr && dialog->isVisible() && settled) {
       poll->stop();
       poll->deleteLater();
       delete started;
