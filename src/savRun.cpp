@@ -17,6 +17,9 @@
 #include "platform/SystemServices.h"
 #include "scores/TopScores.h"
 #include "settings/Settings.h"
+#include "WWave.h"
+#include "savScore.h"
+#include "savScoreName.h"
 
 PuzzleState Puzzle;
 TfrmFullScreen* frmFullScreen = nullptr;
@@ -131,6 +134,11 @@ void TfrmFullScreen::BuildControls() {
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Image1->setAttribute(Qt::WA_NoMousePropagation);
 
+  Wave1 = new TWave(this);
+  Wave1->SetWhereWave(wwInExe);
+  Wave1->SetResourceType("WAVE");
+  Wave1->SetOptions({woNoDefault});
+
   StaticText6 = MakeStaticText(this, 78, 160, 27);
   StaticText7 = MakeStaticText(this, 84, 160, 27);
   StaticText8 = MakeStaticText(this, 98, 160, 27);
@@ -142,6 +150,10 @@ void TfrmFullScreen::BuildControls() {
   StaticText11 = MakeStaticText(this, 30, 264, 11, true);
   StaticText11->setText(QStringLiteral("New Game\nScreen Saver\nTop Score\nQuit"));
   StaticText11->resize(108, 57);
+
+  // Key preview: no control takes the focus, so every key release reaches the window,
+  // and one that a control would get still comes up to it unhandled.
+  for (QWidget* control : findChildren<QWidget*>()) control->setFocusPolicy(Qt::NoFocus);
 }
 
 QLabel* TfrmFullScreen::StaticText(int number) const {
@@ -307,24 +319,9 @@ void TfrmFullScreen::AutoSolveStep() {
   }
 }
 
-void TfrmFullScreen::Timer1Timer() {
-  CountPauseTick(Puzzle);
-  RunGameClock();
-}
-
-// The game's clock, level and menu texts are driven from here once the game exists.
-void TfrmFullScreen::RunGameClock() {}
-
 void TfrmFullScreen::FormShow() {
   if (SaverThread != nullptr) return;
   SaverThread = new TSaverThread(this, QRect(0, 0, width(), height()));
-}
-
-// The commands of the keys come with the game; until then a key release does nothing.
-void TfrmFullScreen::FormKeyUp(int, Qt::KeyboardModifiers) {}
-
-void TfrmFullScreen::DrawGrid1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  if (Puzzle.AutoMode) TryLeaveSaver();
 }
 
 // ---- Leaving the saver ----------------------------------------------------------
@@ -460,6 +457,7 @@ int RunSaver(QApplication& application) {
     TfrmFullScreen form;
     form.setWindowTitle(QStringLiteral("Varnok Puzzle"));
     form.FormCreate(PrimaryScreenMetrics());
+    CreateScoreDialogs(&form);
 
     form.showFullScreen();
     form.raise();
@@ -467,6 +465,9 @@ int RunSaver(QApplication& application) {
     application.exec();
     // The saver thread may still sleep or wait for a step: serve it until it has ended.
     TThread::TerminateAndWaitAll();
+    // The dialogs go with the window.
+    ScoreDlg = nullptr;
+    ScoreName = nullptr;
   }
   return 0;
 }

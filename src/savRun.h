@@ -17,6 +17,7 @@ class QPainter;
 class QTimer;
 class TDrawGrid;
 class TSaverThread;
+class TWave;
 
 // The one puzzle record of the program; its fields are read and written by name.
 extern PuzzleState Puzzle;
@@ -53,6 +54,7 @@ class TfrmFullScreen : public QWidget {
   QLabel* StaticText4;
   QLabel* StaticText5;
   QLabel* Image1;
+  TWave* Wave1;  // the game's sounds; tests hand it a sound output of their own
   QLabel* StaticText6;
   QLabel* StaticText7;
   QLabel* StaticText8;
@@ -90,6 +92,8 @@ class TfrmFullScreen : public QWidget {
   void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
   void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
   void FormMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+  // `key` is Qt's key code: for letters it equals the virtual-key code (H is 72);
+  // Esc is Qt::Key_Escape. Modifiers are not looked at.
   void FormKeyUp(int key, Qt::KeyboardModifiers shift);
   void Timer1Timer();
   void DrawGrid1DrawCell(int column, int row, const QRect& rect, QPainter& canvas);
@@ -122,8 +126,19 @@ class TfrmFullScreen : public QWidget {
  private:
   void BuildControls();
   void LoadTileBitmap(const QString& name);
-  void RunGameClock();
   QLabel* StaticText(int number) const;
+
+  // The game (savRunGame.cpp).
+  void RunGameClock();
+  void WriteStatusTexts();
+  void PlayWave(const char* name);
+  void StartNewGameCommand();
+  void BackToSaverCommand();
+  void ShowTopScoresCommand();
+  void QuitCommand();
+  void RunWinSequence();
+  void ShowCongratulations();
+  void ShowTopScores();
 
   ScreenMetrics screen_;
   ClockRandom clockRandom_;
@@ -162,6 +177,10 @@ class TSaverThread final : public TSaverBasics {
  protected:
   void Step() override;
 };
+
+// Makes the two top-score dialogs, ScoreDlg then ScoreName, owned by `owner`, and
+// publishes them in their globals; they are shown again and again until the owner goes.
+void CreateScoreDialogs(QWidget* owner);
 
 // Creates the full-screen window, runs the message loop until the window closes, and
 // returns the exit code.
