@@ -1,0 +1,215 @@
+// The game's clock and status texts, and the keyboard commands in the saver and in the
+// game, delivered as real key releases (modifiers, auto-repeat, a control with focus).
+
+#include <QKeyEvent>
+
+#include <cstring>
+
+#include "GameTestSupport.h"
+
+namespace {
+
+// ---- Clock --------------------------------------------------------------------------
+
+struct ClockCase {
+  const char* name;
+  int hours, minutes, seconds;  // before the tick
+  const char* shown;            // after it
+  int afterHours, afterMinutes, afterSeconds;
+};
+
+class GameClock : public GameTest, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(GameClock, OneTickAdvancesAndShowsTheClock) {
+  const ClockCase& c = GetParam();
+  StartGame();
+  SetClock(c.hours, c.minutes, c.seconds);
+  Form().Timer1Timer();
+  EXPECT_EQ(ClockText(), c.shown);
+  EXPECT_EQ(Puzzle.ClockHours, c.afterHours);
+  EXPECT_EQ(Puzzle.ClockMinutes, c.afterMinutes);
+  EXPECT_EQ(Puzzle.ClockSeconds, c.afterSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, GameClock,
+    ::testing::Values(ClockCase{"FirstTick", 0, 0, 0, "00:00:01", 0, 0, 1},
+                      ClockCase{"MinuteRollsOver", 0, 0, 59, "00:01:00", 0, 1, 0},
+                      ClockCase{"HourRollsOver", 0, 59, 59, "01:00:00", 1, 0, 0},
+                      ClockCase{"NineHours", 8, 59, 59, "09:00:00", 9, 0, 0},
+                      ClockCase{"TenHours", 9, 59, 59, "10:00:00", 10, 0, 0},
+                      ClockCase{"HundredHoursShowTheFirstTwoDigits", 99, 59, 59, "10:00:00", 100, 0, 0},
+                      ClockCase{"LongGame", 123, 4, 5, "12:04:06", 123, 4, 6}),
+    [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GameTest, LevelAndMenuTextsInBothLanguages) {
+  struct Case {
+    int language;
+    const char* commands;
+  };
+  for (const Case& c : {Case{0, "New Game\nScreen Saver\nTop Score\nQuit"},
+                        Case{1, "Nová hra\nSpořič obrazovky\nNejlepší časy\nKonec"}}) {
+    SCOPED_TRACE(c.language);
+    StartGame();
+    Puzzle.Language = c.language;
+    Puzzle.SolvedCount = 4;
+    Form().Timer1Timer();
+    EXPECT_EQ(Form().StaticText9->text().toStdString(), "Level 5");
+    EXPECT_EQ(Form().StaticText10->text().toStdString(), "H\nA\nT\nEsc");
+    EXPECT_EQ(Form().StaticText11->text().toStdString(), c.commands);
+    EXPECT_EQ(Form().StaticText10->size(), QSize(25, 57));
+    EXPECT_EQ(Form().StaticText11->size(), QSize(108, 57));
+    EXPECT_GT(Form().StaticText9->width(), 30);  // sized to its text
+  }
+}
+
+TEST_F(GameTest, TheClockStandsInTheSaverWhenSolvedAndWhenInactive) {
+  SetClock(0, 5, 0);
+  Form().Timer1Timer();  // saver: nothing written, whatever the counters hold
+  EXPECT_EQ(ClockText(), "");
+  EXPECT_EQ(Puzzle.ClockMinutes, 5);
+
+  StartGame();
+  Form().Timer1Timer();
+  Puzzle.GameSolved = true;
+  Form().Timer1Timer();
+  Puzzle.GameSolved = false;
+  Puzzle.PuzzleActive = false;
+  Form().Timer1Timer();
+  EXPECT_EQ(ClockText(), "00:00:01");
+}
+
+// ---- Keys ---------------------------------------------------------------------------
+
+enum class Outcome { NewGame, Saver, TopScores, Leaves, Nothing };
+
+struct KeyCase {
+  const char* name;
+  bool inGame;
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  Outcome outcome;
+};
+
+class GameKeys : public GameTest, public ::testing::WithParamInterface<KeyCase> {};
+
+// The game at level 3, 00:05:00, picture 2, when the key is released.
+TEST_P(GameKeys, ReleaseActsByKeyAlone) {
+  const KeyCase& c = GetParam();
+  if (c.inGame) {
+    StartGame();
+    Puzzle.SolvedCount = 2;
+    Puzzle.PictureIndex = 2;
+    SetClock(0, 5, 0);
+    Form().Timer1Timer();
+    SetClock(0, 5, 0);
+  }
+  const PuzzleState before = Puzzle;
+
+  bool openWhileShown = true;
+  ModalScript dialogs({ModalScript::Then([&] {
+    openWhileShown = Puzzle.PuzzleActive;
+    Form().Timer1Timer();  // the clock stands while the table is open
+  })});
+  // One release with the modifiers held (QTest would release the modifier keys as well).
+  QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers);
+  QApplication::sendEvent(&Form(), &release);
+
+  switch (c.outcome) {
+    case Outcome::NewGame:
+      EXPECT_FALSE(Puzzle.AutoMode);
+      EXPECT_TRUE(Puzzle.PuzzleActive);
+      EXPECT_EQ(Puzzle.PictureIndex, 1);
+      EXPECT_EQ(Puzzle.SolvedCount, 0);
+      EXPECT_EQ(Puzzle.ClockHours + Puzzle.ClockMinutes + Puzzle.ClockSeconds, 0);
+      EXPECT_EQ(Form().DrawGrid1->pos(), QPoint(332, 154));
+      EXPECT_EQ(Form().Image1->pos(), QPoint(200, 152));
+      EXPECT_EQ(Puzzle.Board[4][4], 0);
+      EXPECT_EQ(sound_.played, std::vector<std::string>{"PIVO"});
+      Form().Timer1Timer();
+      EXPECT_EQ(ClockText(), "00:00:01");
+      EXPECT_EQ(Form().StaticText9->text().toStdString(), "Level 1");
+      break;
+    case Outcome::Saver:
+      EXPECT_TRUE(Puzzle.AutoMode);
+      EXPECT_EQ(Puzzle.PictureIndex, 3);
+      EXPECT_EQ(Puzzle.SolvedCount, 2);
+      EXPECT_EQ(Puzzle.ClockMinutes, 5);
+      EXPECT_EQ(Form().StaticText1->y(), 1024);
+      EXPECT_EQ(Form().StaticText9->text(), QString());
+      EXPECT_TRUE(sound_.played.empty());
+      break;
+    case Outcome::TopScores:
+      EXPECT_EQ(dialogs.seen, std::vector<std::string>{"top5:Puzzle5 - Top 5"});
+      EXPECT_FALSE(openWhileShown);
+      EXPECT_EQ(Puzzle.ClockSeconds, 0);
+      EXPECT_TRUE(Puzzle.PuzzleActive);
+      Form().Timer1Timer();
+      EXPECT_EQ(ClockText(), "00:05:01");
+      break;
+    case Outcome::Leaves:
+      EXPECT_TRUE(Left());
+      EXPECT_FALSE(Puzzle.PuzzleActive);
+      break;
+    case Outcome::Nothing:
+      EXPECT_EQ(std::memcmp(before.Board, Puzzle.Board, sizeof(Puzzle.Board)), 0);
+      EXPECT_EQ(Puzzle.AutoMode, before.AutoMode);
+      EXPECT_EQ(Puzzle.PuzzleActive, before.PuzzleActive);
+      EXPECT_EQ(Puzzle.PictureIndex, before.PictureIndex);
+      EXPECT_EQ(Puzzle.SolvedCount, before.SolvedCount);
+      EXPECT_EQ(Puzzle.ClockMinutes, before.ClockMinutes);
+      EXPECT_TRUE(sound_.played.empty());
+      break;
+  }
+  if (c.outcome != Outcome::Leaves) {
+    EXPECT_FALSE(Left());
+  }
+  if (c.outcome != Outcome::TopScores) {
+    EXPECT_TRUE(dialogs.seen.empty());
+  }
+}
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GameKeys,
+    ::testing::Values(
+        KeyCase{"SaverH", false, Qt::Key_H, kNone, Outcome::NewGame},
+        KeyCase{"SaverShiftH", false, Qt::Key_H, Qt::ShiftModifier, Outcome::NewGame},
+        KeyCase{"SaverA", false, Qt::Key_A, kNone, Outcome::Leaves},
+        KeyCase{"SaverT", false, Qt::Key_T, kNone, Outcome::Leaves},
+        KeyCase{"SaverEsc", false, Qt::Key_Escape, kNone, Outcome::Leaves},
+        KeyCase{"SaverShiftAlone", false, Qt::Key_Shift, Qt::ShiftModifier, Outcome::Leaves},
+        KeyCase{"SaverControlAlone", false, Qt::Key_Control, kNone, Outcome::Leaves},
+        KeyCase{"SaverX", false, Qt::Key_X, kNone, Outcome::Leaves},
+        KeyCase{"GameH", true, Qt::Key_H, kNone, Outcome::NewGame},
+        KeyCase{"GameCtrlAltH", true, Qt::Key_H, Qt::ControlModifier | Qt::AltModifier, Outcome::NewGame},
+        KeyCase{"GameA", true, Qt::Key_A, kNone, Outcome::Saver},
+        KeyCase{"GameShiftA", true, Qt::Key_A, Qt::ShiftModifier, Outcome::Saver},
+        KeyCase{"GameT", true, Qt::Key_T, kNone, Outcome::TopScores},
+        KeyCase{"GameAltT", true, Qt::Key_T, Qt::AltModifier, Outcome::TopScores},
+        KeyCase{"GameEsc", true, Qt::Key_Escape, kNone, Outcome::Leaves},
+        KeyCase{"GameShiftEsc", true, Qt::Key_Escape, Qt::ShiftModifier, Outcome::Leaves},
+        KeyCase{"GameX", true, Qt::Key_X, kNone, Outcome::Nothing},
+        KeyCase{"GameShiftAlone", true, Qt::Key_Shift, Qt::ShiftModifier, Outcome::Nothing},
+        KeyCase{"GameReturn", true, Qt::Key_Return, kNone, Outcome::Nothing}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// A control that holds the focus still lets the window see the release, once; releases
+// of a held key's auto-repeat are not commands.
+TEST_F(GameTest, EveryReleaseReachesTheWindowOnceAndAutoRepeatIsNoCommand) {
+  StartGame();
+  Form().DrawGrid1->setFocusPolicy(Qt::StrongFocus);
+  Form().DrawGrid1->setFocus();
+  QTest::keyRelease(Form().DrawGrid1, Qt::Key_H);
+  EXPECT_EQ(sound_.played, std::vector<std::string>{"PIVO"});
+
+  QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(&Form(), &repeated);
+  EXPECT_FALSE(Left());
+  QKeyEvent last(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(), false);
+  QApplication::sendEvent(&Form(), &last);
+  EXPECT_TRUE(Left());
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#pragma once
+// What the game tests share: a sound output that records which sound was asked for, a
+// game window with its two score dialogs, and a script that answers modal dialogs.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QResource>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SaverTestSupport.h"
+#include "WWave.h"
+#include "forms/TDrawGrid.h"
+#include "gui/SoundOutput.h"
+#include "savRun.h"
+#include "savScore.h"
+#include "savScoreName.h"
+
+// Records each sound by its resource name ("?" for bytes of no known sound).
+class RecordingSoundOutput final : public SoundOutput {
+ public:
+  bool HasDevice() override { return hasDevice; }
+  bool Play(const QByteArray& wave, std::uint16_t flags) override {
+    played.push_back(NameOf(wave));
+    lastFlags = flags;
+    return true;
+  }
+  void Stop() override {}
+
+  static std::string NameOf(const QByteArray& wave) {
+    for (const char* name : {"POSUN", "BLBE", "PIVO"}) {
+      const QResource resource(QStringLiteral(":/sounds/") + QLatin1String(name));
+      if (resource.isValid() && wave.size() == resource.size() &&
+          std::equal(wave.begin(), wave.end(), reinterpret_cast<const char*>(resource.data())))
+        return name;
+    }
+    return "?";
+  }
+
+  bool hasDevice = true;
+  std::vector<std::string> played;
+  std::uint16_t lastFlags = 0;
+};
+
+// Answers the modal dialogs in the order they come up: each answer gets the dialog and
+// must close it. Records a line for every dialog seen: "box:" and the message text,
+// "name:" or "top5:" and the window title. A dialog beyond the answers, or one an
+// answer left open, fails the test and is closed.
+class ModalScript {
+ public:
+  using Answer = std::function<void(QDialog*)>;
+
+  explicit ModalScript(std::vector<Answer> answers) : answers_(std::move(answers)) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
+    poll_.start(5);
+  }
+
+  std::vector<std::string> seen;
+
+  // Presses the dialog's OK button.
+  static Answer Ok() {
+    return [](QDialog* dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(dialog)) box->button(QMessageBox::Ok)->click();
+      else if (auto* top = qobject_cast<TScoreDlg*>(dialog)) top->Button1->click();
+      else if (auto* name = qobject_cast<TScoreName*>(dialog)) name->Button1->click();
+    };
+  }
+  // Types `name` into the name dialog, then presses OK or Cancel.
+  static Answer Name(const QString& name, bool cancel) {
+    return [name, cancel](QDialog* dialog) {
+      auto* ask = qobject_cast<TScoreName*>(dialog);
+      if (ask == nullptr) return;
+      ask->Edit1->insert(name);  // as typed: the field takes at most 20 letters
+      (cancel ? ask->Button2 : ask->Button1)->click();
+    };
+  }
+  // Runs `check` first, then presses OK.
+  static Answer Then(std::function<void()> check) {
+    return [check](QDialog* dialog) {
+      check();
+      Ok()(dialog);
+    };
+  }
+
+ private:
+  void Poll() {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    seen.push_back(Describe(dialog));
+    if (next_ >= answers_.size()) {
+      ADD_FAILURE() << "unexpected dialog " << seen.back();
+      dialog->done(0);
+      return;
+    }
+    answers_[next_++](dialog);
+    if (dialog->isVisible()) {
+      ADD_FAILURE() << "the answer left " << seen.back() << " open";
+      dialog->done(0);
+    }
+  }
+
+  static std::string Describe(QDialog* dialog) {
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) return "box:" + box->text().toStdString();
+    if (qobject_cast<TScoreName*>(dialog) != nullptr) return "name:" + dialog->windowTitle().toStdString();
+    if (qobject_cast<TScoreDlg*>(dialog) != nullptr) return "top5:" + dialog->windowTitle().toStdString();
+    return "other:" + dialog->windowTitle().toStdString();
+  }
+
+  std::vector<Answer> answers_;
+  std::size_t next_ = 0;
+  QTimer poll_;
+};
+
+// A full-screen window of 1024 x 768 as the saver starts it, with the score dialogs and
+// a recording sound output; its timer is stopped so the test drives the ticks.
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QApplication::setQuitOnLastWindowClosed(false);
+    Create({});
+  }
+  void TearDown() override {
+    Destroy();
+    QApplication::setQuitOnLastWindowClosed(true);
+  }
+
+  // Extra value lines for the store, e.g. "\"Number\"=dword:00000000".
+  void Create(const std::vector<std::string>& values) {
+    Destroy();
+    std::vector<std::string> lines = {"[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]",
+                                      "\"Speed\"=dword:00000005"};
+    lines.insert(lines.end(), values.begin(), values.end());
+    config_.WriteStore(lines);
+    form_ = std::make_unique<TfrmFullScreen>();
+    form_->FormCreate(ScreenMetrics{0, 0, 1024, 768, 24});
+    form_->Timer1->stop();
+    form_->Wave1->SetOutput(&sound_);
+    CreateScoreDialogs(form_.get());
+  }
+
+  void Destroy() {
+    form_.reset();  // the dialogs go with it
+    ScoreDlg = nullptr;
+    ScoreName = nullptr;
+    TThread::TerminateAndWaitAll();
+  }
+
+  TfrmFullScreen& Form() { return *form_; }
+
+  // H in the saver; the sounds asked for so far are forgotten.
+  void StartGame() {
+    form_->FormKeyUp(Qt::Key_H, {});
+    sound_.played.clear();
+  }
+
+  // Every tile home but the last: the hole left of the bottom-right cell, which holds
+  // tile N*N - 1. A click there solves the board.
+  static void SetNearlySolved() {
+    const int n = Puzzle.BoardSize;
+    for (int r = 0; r < kMaxBoardSize; ++r)
+      for (int c = 0; c < kMaxBoardSize; ++c)
+        Puzzle.Board[r][c] = r < n && c < n ? CellNumber(n, r, c) : 0;
+    Puzzle.Board[n - 1][n - 2] = 0;
+    Puzzle.Board[n - 1][n - 1] = n * n - 1;
+  }
+
+  // A mouse-down in the middle of cell (row, column), in the grid's client pixels.
+  void Click(int row, int column, Qt::MouseButton button = Qt::LeftButton) {
+    const QPoint at = form_->DrawGrid1->CellRect(column, row).center();
+    form_->DrawGrid1MouseDown(button, {}, at.x(), at.y());
+  }
+
+  static void SetClock(int hours, int minutes, int seconds) {
+    Puzzle.ClockHours = hours;
+    Puzzle.ClockMinutes = minutes;
+    Puzzle.ClockSeconds = seconds;
+  }
+
+  // The eight clock texts read together.
+  std::string ClockText() const {
+    std::string text;
+    for (QLabel* label : {form_->StaticText1, form_->StaticText2, form_->StaticText3,
+                          form_->StaticText4, form_->StaticText5, form_->StaticText6,
+                          form_->StaticText7, form_->StaticText8})
+      text += label->text().toStdString();
+    return text;
+  }
+
+  static bool Left() { return Puzzle.CloseAllowed; }
+
+  TempConfigHome config_;
+  RecordingSoundOutput sound_;
+  std::unique_ptr<TfrmFullScreen> form_;
+};
