@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The game of the real program on an X server of 1024 x 768: H turns the saver into the
+# game with the board and the preview at their home places inside red frames; the clock
+# and the level show and tick; a click slides the tile left of the hole into it; T shows
+# the top five until OK; Esc ends the program with exit code 0.
+# Use: game_run.sh <path-of-ssaver>
+
+source "$(dirname "$0")/lib/common.sh"
+SSAVER=$1
+
+shot() { import -window root "$E2E_TMP/$1.png"; }
+
+# Colour of one pixel as RRGGBB.
+pixel() { convert "$E2E_TMP/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+
+# Mean brightness (0..255) of a W x H area at X, Y.
+area_mean() {
+  convert "$E2E_TMP/$1.png" -crop "$2x$3+$4+$5" +repage -format '%[fx:int(mean*255)]' info:
+}
+
+# Pixels of a W x H area at X, Y that are (nearly) cyan.
+cyan_count() {
+  convert "$E2E_TMP/$1.png" -crop "$2x$3+$4+$5" +repage -fuzz 20% -fill white -opaque cyan \
+    -fill black +opaque white -format '%[fx:int(mean*w*h)]' info:
+}
+
+# Whether the same W x H area at X, Y is identical in two screenshots.
+same_area() {
+  local a b
+  a=$(convert "$E2E_TMP/$1.png" -crop "$3x$4+$5+$6" +repage -format '%#' info:)
+  b=$(convert "$E2E_TMP/$2.png" -crop "$3x$4+$5+$6" +repage -format '%#' info:)
+  [ "$a" = "$b" ]
+}
+
+expect_red() {
+  local colour
+  colour=$(pixel "$1" "$2" "$3")
+  [ "$colour" = FF0000 ] || fail "pixel ($2, $3) is $colour, not red"
+}
+
+start_xvfb 1024x768
+write_store '"Speed"=dword:00000005'
+
+"$SSAVER" /s 2>"$E2E_TMP/stderr" &
+SAVER_PID=$!
+E2E_PIDS+=("$SAVER_PID")
+wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver window"
+sleep 0.5
+
+# H: the game. Board of 360 x 460 at (332, 154), preview of 108 x 138 at (200, 152), each
+# inside a red border two pixels wide; just outside it the screen is black.
+xdotool key h
+sleep 0.4
+kill -0 "$SAVER_PID" 2>/dev/null || fail "H ended the saver"
+shot game
+for xy in "330 152" "331 153" "693 615" "692 614" "330 615" "693 152" \
+  "198 150" "199 151" "309 291" "308 290" "198 291" "309 150"; do
+  expect_red game $xy
+done
+for xy in "329 151" "694 616" "197 149" "310 292"; do
+  [ "$(pixel game $xy)" = 000000 ] || fail "pixel ($xy) outside the frames is not black"
+done
+[ "$(area_mean game 100 120 204 156)" -gt 0 ] || fail "no picture in the preview"
+# The hole is parked in the bottom-right cell; the cell left of it holds a tile.
+[ "$(area_mean game 60 80 628 530)" = 0 ] || fail "no hole in the bottom-right cell"
+[ "$(area_mean game 60 80 556 530)" -gt 0 ] || fail "no tile left of the hole"
+
+# The first tick shows the clock (00:00:01) and "Level 1" in cyan; the next one changes
+# only the last digit.
+for i in $(seq 1 30); do
+  shot tick1
+  [ "$(cyan_count tick1 120 36 204 302)" -gt 20 ] && break
+  sleep 0.1
+done
+[ "$(cyan_count tick1 120 36 204 302)" -gt 20 ] || fail "no clock after a second"
+[ "$(cyan_count tick1 100 22 230 352)" -gt 20 ] || fail "no level text"
+[ "$(cyan_count tick1 130 60 180 406)" -gt 20 ] || fail "no command menu"
+sleep 1
+shot tick2
+same_area tick1 tick2 80 36 204 302 || fail "the clock's first seven characters changed in a second"
+same_area tick1 tick2 40 36 290 302 && fail "the clock's last digit did not change in a second"
+
+# A click on the tile left of the hole slides it right: that cell is now the hole.
+xdotool mousemove 588 570 click 1
+sleep 0.4
+shot slid
+[ "$(area_mean slid 60 80 556 530)" = 0 ] || fail "the clicked cell is not the hole"
+[ "$(area_mean slid 60 80 628 530)" -gt 0 ] || fail "the tile did not arrive bottom right"
+kill -0 "$SAVER_PID" 2>/dev/null || fail "a click in the game ended the program"
+
+# T: the top five, closed by OK (Enter); the game goes on.
+xdotool key t
+wait_for_window "^Puzzle5 - Top 5$" >/dev/null || fail "T showed no top five"
+xdotool key Return
+for i in $(seq 1 50); do
+  [ -z "$(xdotool search --onlyvisible --name '^Puzzle5 - Top 5$' 2>/dev/null || true)" ] && break
+  sleep 0.1
+done
+[ -z "$(xdotool search --onlyvisible --name '^Puzzle5 - Top 5$' 2>/dev/null || true)" ] ||
+  fail "Enter did not close the top five"
+kill -0 "$SAVER_PID" 2>/dev/null || fail "closing the top five ended the program"
+
+# Esc: the way out, with exit code 0 and nothing on stderr.
+sleep 0.2
+xdotool key Escape
+wait_exit "$SAVER_PID" 10 >/dev/null || fail "Esc did not end the program"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Esc"
+[ ! -s "$E2E_TMP/stderr" ] || fail "the program printed: $(cat "$E2E_TMP/stderr")"
+echo "PASS"
