@@ -35,8 +35,13 @@ bash "$ROOT/bench/setup.sh"
 
 if [ -z "${SSAVER:-}" ] && [ "$ONLY" != peer ]; then
   echo "Building ssaver (Release) in $BENCH_BUILD ..."
-  cmake -S "$ROOT" -B "$BENCH_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$BENCH_BUILD" --target ssaver >/dev/null
+  mkdir -p "$BENCH_BUILD"
+  if ! { cmake -S "$ROOT" -B "$BENCH_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
+         cmake --build "$BENCH_BUILD" --target ssaver; } >"$BENCH_BUILD/bench-build.log" 2>&1; then
+    echo "The build failed; the end of $BENCH_BUILD/bench-build.log:" >&2
+    tail -n 30 "$BENCH_BUILD/bench-build.log" >&2
+    exit 1
+  fi
   SSAVER=$BENCH_BUILD/ssaver
 fi
 MONITOR=$BENCH_BUILD/bench/damage_monitor
