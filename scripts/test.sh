@@ -14,7 +14,8 @@ ctest --test-dir build --output-on-failure -j 2
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug "-DVARNOK_SANITIZE=address;undefined"
-ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j 2 -LE e2e
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+  ctest --test-dir build-asan --output-on-failure -j 2
 
 # Further stages (thread sanitizer, fuzzing, ...), each a script of its own.
 for stage in scripts/test.d/*.sh; do
