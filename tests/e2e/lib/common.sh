@@ -89,3 +89,75 @@ wait_exit() {
   done
   return 1
 }
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+# Starts a private PulseAudio server with one null sink in the sounds' own format
+# (mono, 16 bits, 44100 Hz), points every audio client of this test at it, and records
+# the sink's monitor into file $1 while a silent stream keeps the sink running, so the
+# recording keeps real time between sounds. Skips the test when PulseAudio cannot run.
+start_sound_recording() {
+  local recording=$1 tool i
+  for tool in pulseaudio pactl pacat parec sox; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+  done
+  export HOME="$E2E_TMP/home"
+  export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
+  export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
+  mkdir -p "$HOME"
+  # norewinds: when a stream joins, the sink would rewrite what it had already mixed, and
+  # the monitor would lose the first milliseconds of the new sound.
+  pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no \
+    --load="module-null-sink sink_name=nullsink format=s16le rate=44100 channels=1 norewinds=1" \
+    --load=module-native-protocol-unix >"$E2E_TMP/pulse.log" 2>&1 &
+  local pulse=$!
+  E2E_PIDS+=("$pulse")
+  for i in $(seq 1 100); do
+    pactl info >/dev/null 2>&1 && break
+    kill -0 "$pulse" 2>/dev/null || skip "PulseAudio cannot run here: $(tail -n 3 "$E2E_TMP/pulse.log")"
+    sleep 0.1
+  done
+  pactl info >/dev/null 2>&1 || skip "PulseAudio did not answer: $(tail -n 3 "$E2E_TMP/pulse.log")"
+
+  local format=(--raw --format=s16le --rate=44100 --channels=1 --latency-msec=20)
+  pacat --playback "${format[@]}" /dev/zero 2>"$E2E_TMP/pacat.log" &
+  E2E_PIDS+=($!)
+  parec -d nullsink.monitor "${format[@]}" >"$recording" 2>"$E2E_TMP/parec.log" &
+  SOUND_RECORDER=$!
+  E2E_PIDS+=("$SOUND_RECORDER")
+  # parec can take a second to start on a busy machine: wait for its first data.
+  for i in $(seq 1 100); do
+    [ -s "$recording" ] && break
+    sleep 0.1
+  done
+  [ -s "$recording" ] || fail "the recorder got nothing from the monitor"
+  sleep 0.3
+}
+
+stop_sound_recording() {
+  kill -INT "$SOUND_RECORDER"
+  wait "$SOUND_RECORDER" 2>/dev/null || true
+}
+
+# Analyses a recording (file $1) against the click POSUN and the buzz BLBE of the
+# resources folder $2. Prints "buzz N" (BLBE's loud samples), one "click T" for every
+# place the click is found whole (all 367 samples in a row: the null sink has the
+# sounds' own format, so what it plays is recorded sample for sample), and then the
+# remaining stretches of sound as "sound START END LOUD" (samples above -50 dB, gaps
+# under 50 ms bridged, as the sink may run short for a moment on a busy machine).
+analyse_sounds() {
+  local recording=$1 sounds=$2
+  samples() { od -An -v -td2 -w2 "$@"; }
+  sox "$sounds/POSUN.wav" -t raw - | samples >"$E2E_TMP/click.txt"
+  sox "$sounds/BLBE.wav" -t raw - | samples >"$E2E_TMP/buzz.txt"
+  samples "$recording" >"$E2E_TMP/heard.txt"
+  awk -v loud=100 -v rate=44100 -f "$(dirname "${BASH_SOURCE[0]}")/sounds.awk" \
+    "$E2E_TMP/click.txt" "$E2E_TMP/buzz.txt" "$E2E_TMP/heard.txt"
+}
+
+# within A B TOLERANCE: |A - B| <= TOLERANCE
+within() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { exit !(a - b <= t && b - a <= t) }'; }
+minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a - b }'; }

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The game's sounds from the real program, heard on a private PulseAudio null sink:
+# H starts a new game with the jingle PIVO, heard for its full five seconds; a click on
+# the tile left of the hole slides it with the click POSUN, heard whole.
+# Exits 77 (skipped) only when PulseAudio cannot run on this machine.
+# Use: game_sound.sh <path-of-ssaver>
+source "$(dirname "$0")/lib/common.sh"
+SSAVER=$1
+sounds="$(cd "$(dirname "$0")/../../resources/sounds" && pwd)"
+
+start_xvfb 1024x768
+write_store '"Speed"=dword:00000005' '"Number"=dword:00000001' '"Sound"=dword:00000001'
+start_sound_recording "$E2E_TMP/recording.raw"
+
+"$SSAVER" /s 2>"$E2E_TMP/stderr" &
+SAVER_PID=$!
+E2E_PIDS+=("$SAVER_PID")
+wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver window"
+sleep 0.5
+
+xdotool key h
+sleep 6
+# The 5 x 5 board at home (332, 154) with the hole bottom right: the tile left of it.
+xdotool mousemove 588 570 click 1
+sleep 0.7
+stop_sound_recording
+xdotool key Escape
+wait_exit "$SAVER_PID" 10 >/dev/null || fail "Esc did not end the program"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Esc"
+[ ! -s "$E2E_TMP/stderr" ] || fail "the program printed: $(cat "$E2E_TMP/stderr")"
+
+analyse_sounds "$E2E_TMP/recording.raw" "$sounds" >"$E2E_TMP/analysis.txt"
+echo "heard:"
+sed 's/^/  /' "$E2E_TMP/analysis.txt"
+mapfile -t clicks < <(awk '$1 == "click" { print $2 }' "$E2E_TMP/analysis.txt")
+mapfile -t heard < <(awk '$1 == "sound" { print $2, $3 }' "$E2E_TMP/analysis.txt")
+[ "${#heard[@]}" -eq 1 ] || fail "expected PIVO as the one sound besides the click, found ${#heard[@]}"
+[ "${#clicks[@]}" -eq 1 ] || fail "expected the slide's click whole once, found it ${#clicks[@]} times"
+read -r pivoStart pivoEnd <<<"${heard[0]}"
+within "$(minus "$pivoEnd" "$pivoStart")" 5.1 0.3 ||
+  fail "PIVO was heard for $(minus "$pivoEnd" "$pivoStart") s, not its 5.1 s"
+awk -v c="${clicks[0]}" -v e="$pivoEnd" 'BEGIN { exit !(c > e) }' ||
+  fail "the click came before PIVO ended"
+echo "PASS"

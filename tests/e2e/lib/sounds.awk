@@ -1,0 +1,27 @@
+# Finds the click whole in a recording and cuts the rest into stretches of sound; see
+# analyse_sounds in common.sh. Input files: the click's samples, the buzz's samples, the
+# recording's samples, one signed 16-bit number a line.
+FILENAME == ARGV[1] { click[n++] = $1 + 0; next }
+FILENAME == ARGV[2] { if ($1 > loud || $1 < -loud) buzz++; next }
+{ heard[m++] = $1 + 0 }
+END {
+  printf "buzz %d\n", buzz
+  for (f = 0; click[f] <= loud && click[f] >= -loud; f++) {}
+  for (i = f; i + n - f <= m; i++) {
+    if (heard[i] != click[f] || heard[i + 1] != click[f + 1] || heard[i + 2] != click[f + 2]) continue
+    start = i - f
+    for (k = 0; k < n && heard[start + k] == click[k]; k++) {}
+    if (k < n) continue
+    printf "click %.4f\n", start / rate
+    for (k = 0; k < n; k++) heard[start + k] = 0
+    i = start + n
+  }
+  for (i = 0; i < m; i++) {
+    if (heard[i] <= loud && heard[i] >= -loud) continue
+    if (count && i - last > 0.05 * rate) { printf "sound %.4f %.4f %d\n", first / rate, last / rate, count; count = 0 }
+    if (!count) first = i
+    last = i
+    count++
+  }
+  if (count) printf "sound %.4f %.4f %d\n", first / rate, last / rate, count
+}
