@@ -1,5 +1,7 @@
 #include "savRun.h"
 
+#include "savInit.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
@@ -469,5 +471,7 @@ int RunSaver(QApplication& application) {
     ScoreDlg = nullptr;
     ScoreName = nullptr;
   }
+  // Back to the window that was in front when the saver started, where there is one.
+  if (CallerWindow != 0) System().SetForegroundWindow(CallerWindow);
   return 0;
 }
