@@ -52,10 +52,11 @@ fi
 
 WORK=$(mktemp -d)
 PIDS=()
+# Stops what was started, the newest first, so a program ends before its X server.
 cleanup() {
-  local pid
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  local i
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null || true; done
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do wait "${PIDS[i]}" 2>/dev/null || true; done
   if [ -n "${KEEP:-}" ]; then
     mkdir -p "$KEEP" && cp -r "$WORK"/. "$KEEP"/
   fi
@@ -94,8 +95,12 @@ start_xvfb() {
   exit 1
 }
 
+# Stops one process this script started and forgets it, so that the clean-up at exit
+# never signals a number the system may have handed to someone else since.
 stop_pid() {
-  local pid=$1 i
+  local pid=$1 i kept=()
+  for i in "${PIDS[@]}"; do [ "$i" = "$pid" ] || kept+=("$i"); done
+  PIDS=("${kept[@]}")
   kill "$pid" 2>/dev/null || return 0
   for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
   kill -9 "$pid" 2>/dev/null || true
@@ -195,6 +200,7 @@ run_one() {
     sleep 0.02
   done
   [ -n "$pid" ] || { echo "monitor did not start $who" >&2; cat "$dir/program.log" >&2; exit 1; }
+  PIDS+=("$pid")
 
   sleep "$WARMUP"
   kill -USR1 "$monitor"

@@ -40,10 +40,11 @@ fi
 
 WORK=$(mktemp -d)
 PIDS=()
+# Stops what was started, the newest first, so a program ends before its X server.
 cleanup() {
-  local pid
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  local i
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null || true; done
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do wait "${PIDS[i]}" 2>/dev/null || true; done
   if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP" && cp -r "$WORK"/. "$KEEP"/; fi
   rm -rf "$WORK"
 }
@@ -72,6 +73,7 @@ for _ in $(seq 1 100); do
   sleep 0.02
 done
 [ -n "$PID" ] || { echo "the saver did not start" >&2; cat "$WORK/saver.log" >&2; exit 1; }
+PIDS+=("$PID")
 
 echo "Soak: ssaver /s, Speed $SPEED, $SIZE, $MINUTES min, RSS every ${INTERVAL}s, warm-up $WARMUP_MINUTES min"
 echo "Machine: $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo), $(nproc) cores; load $(cut -d ' ' -f 1-3 /proc/loadavg)"
