@@ -279,6 +279,11 @@ awk -v sizes="$SIZES" -v rates="$RATES" '
       vals[key] = (vals[key] == "" ? "" : vals[key] " ") field($0, names[m])
     }
   }
+  function number(v) {
+    if (v == "") return "-"
+    v += 0
+    return v >= 100 || v <= -100 ? sprintf("%.0f", v) : v >= 10 || v <= -10 ? sprintf("%.1f", v) : sprintf("%.3f", v)
+  }
   function row(label, size, rate, metric, target, kind,   o, p, ratio, verdict) {
     o = median("ours" SUBSEP size SUBSEP rate SUBSEP metric)
     p = median("peer" SUBSEP size SUBSEP rate SUBSEP metric)
@@ -288,7 +293,7 @@ awk -v sizes="$SIZES" -v rates="$RATES" '
     if (verdict == "pass" && kind == "ratio" && target == 1 && o + 0 <= 0.5 * p) verdict = "pass, aim of half met"
     if (o != "" && kind == "max") verdict = (o + 0 >= 0 && o + 0 <= target) ? "pass" : "MISS"
     if (o != "" && kind == "faster") verdict = (p != "" && o + 0 >= 0 && (p + 0 < 0 || o + 0 < p + 0)) ? "pass" : "MISS"
-    printf "%-34s %-10s %4s %10s %10s %7s  %-22s %s\n", label, size, rate, (o == "" ? "-" : o), (p == "" ? "-" : p), ratio,
+    printf "%-34s %-10s %4s %10s %10s %7s  %-22s %s\n", label, size, rate, number(o), number(p), ratio,
       (kind == "ratio" ? "ours <= " target " x peer" : kind == "max" ? "ours <= " target : kind == "faster" ? "ours < peer" : ""), verdict
   }
   END {
