@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need. Safe to run
-# again: it installs only what is missing and refreshes the package lists only then.
+# Installs the Debian packages that building, running and testing need, and any further
+# packages named as arguments. Safe to run again: it installs only what is missing and
+# refreshes the package lists only then.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   xvfb xdotool x11-apps imagemagick
   pulseaudio pulseaudio-utils sox
   clang libclang-rt-dev
+  "$@"
 )
 
 missing=()

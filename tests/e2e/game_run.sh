@@ -41,11 +41,7 @@ expect_red() {
 start_xvfb 1024x768
 write_store '"Speed"=dword:00000005'
 
-"$SSAVER" /s 2>"$E2E_TMP/stderr" &
-SAVER_PID=$!
-E2E_PIDS+=("$SAVER_PID")
-wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver window"
-sleep 0.5
+start_saver "$SSAVER"
 
 # H: the game. Board of 360 x 460 at (332, 154), preview of 108 x 138 at (200, 152), each
 # inside a red border two pixels wide; just outside it the screen is black.

@@ -12,11 +12,7 @@ start_xvfb 1024x768
 write_store '"Speed"=dword:00000005' '"Number"=dword:00000001' '"Sound"=dword:00000001'
 start_sound_recording "$E2E_TMP/recording.raw"
 
-"$SSAVER" /s 2>"$E2E_TMP/stderr" &
-SAVER_PID=$!
-E2E_PIDS+=("$SAVER_PID")
-wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver window"
-sleep 0.5
+start_saver "$SSAVER"
 
 xdotool key h
 sleep 6

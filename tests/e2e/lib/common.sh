@@ -57,6 +57,16 @@ write_store() {
 
 store_file() { echo "$XDG_CONFIG_HOME/varnok-puzzle/registry.reg"; }
 
+# Starts the saver (binary $1) with its stderr kept in $E2E_TMP/stderr and waits for
+# its window; SAVER_PID is its process.
+start_saver() {
+  "$1" /s 2>"$E2E_TMP/stderr" &
+  SAVER_PID=$!
+  E2E_PIDS+=("$SAVER_PID")
+  wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver window"
+  sleep 0.5
+}
+
 # Waits until a window whose name matches $1 is mapped; prints its id.
 wait_for_window() {
   local name=$1 i id
