@@ -31,37 +31,8 @@ PEER_DIR=/usr/libexec/xscreensaver
 OURS_LIT=${OURS_LIT:-100000}
 PEER_LIT_PERCENT=60
 
-bash "$ROOT/bench/setup.sh"
-
-if [ -z "${SSAVER:-}" ] && [ "$ONLY" != peer ]; then
-  echo "Building ssaver (Release) in $BENCH_BUILD ..."
-  mkdir -p "$BENCH_BUILD"
-  if ! { cmake -S "$ROOT" -B "$BENCH_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
-         cmake --build "$BENCH_BUILD" --target ssaver; } >"$BENCH_BUILD/bench-build.log" 2>&1; then
-    echo "The build failed; the end of $BENCH_BUILD/bench-build.log:" >&2
-    tail -n 30 "$BENCH_BUILD/bench-build.log" >&2
-    exit 1
-  fi
-  SSAVER=$BENCH_BUILD/ssaver
-fi
-MONITOR=$BENCH_BUILD/bench/damage_monitor
-mkdir -p "$(dirname "$MONITOR")"
-if [ ! -x "$MONITOR" ] || [ "$ROOT/bench/damage_monitor.c" -nt "$MONITOR" ]; then
-  cc -O2 -Wall -Wextra -o "$MONITOR" "$ROOT/bench/damage_monitor.c" -lXdamage -lXfixes -lX11
-fi
-
-WORK=$(mktemp -d)
-PIDS=()
-# Stops what was started, the newest first, so a program ends before its X server.
-cleanup() {
-  local i
-  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null || true; done
-  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do wait "${PIDS[i]}" 2>/dev/null || true; done
-  if [ -n "${KEEP:-}" ]; then
-    mkdir -p "$KEEP" && cp -r "$WORK"/. "$KEEP"/
-  fi
-  rm -rf "$WORK"
-}
+source "$ROOT/bench/lib.sh"
+if [ "$ONLY" != peer ]; then build_saver; fi
 trap cleanup EXIT
 RESULTS=$WORK/results.txt
 : >"$RESULTS"

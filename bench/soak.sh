@@ -20,34 +20,8 @@ WARMUP_MINUTES=${WARMUP_MINUTES:-2}
 INTERVAL=${INTERVAL:-10}
 LIMIT_KB=1024
 
-bash "$ROOT/bench/setup.sh"
-if [ -z "${SSAVER:-}" ]; then
-  echo "Building ssaver (Release) in $BENCH_BUILD ..."
-  mkdir -p "$BENCH_BUILD"
-  if ! { cmake -S "$ROOT" -B "$BENCH_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
-         cmake --build "$BENCH_BUILD" --target ssaver; } >"$BENCH_BUILD/bench-build.log" 2>&1; then
-    echo "The build failed; the end of $BENCH_BUILD/bench-build.log:" >&2
-    tail -n 30 "$BENCH_BUILD/bench-build.log" >&2
-    exit 1
-  fi
-  SSAVER=$BENCH_BUILD/ssaver
-fi
-MONITOR=$BENCH_BUILD/bench/damage_monitor
-mkdir -p "$(dirname "$MONITOR")"
-if [ ! -x "$MONITOR" ] || [ "$ROOT/bench/damage_monitor.c" -nt "$MONITOR" ]; then
-  cc -O2 -Wall -Wextra -o "$MONITOR" "$ROOT/bench/damage_monitor.c" -lXdamage -lXfixes -lX11
-fi
-
-WORK=$(mktemp -d)
-PIDS=()
-# Stops what was started, the newest first, so a program ends before its X server.
-cleanup() {
-  local i
-  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill "${PIDS[i]}" 2>/dev/null || true; done
-  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do wait "${PIDS[i]}" 2>/dev/null || true; done
-  if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP" && cp -r "$WORK"/. "$KEEP"/; fi
-  rm -rf "$WORK"
-}
+source "$ROOT/bench/lib.sh"
+build_saver
 trap cleanup EXIT
 
 Xvfb -displayfd 3 -screen 0 "${SIZE}x24" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
