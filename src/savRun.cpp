@@ -308,11 +308,17 @@ void TfrmFullScreen::FormPaint(QPainter& canvas) {
 void TfrmFullScreen::AutoSolveStep() {
   const SaverStepResult result = SaverStep(Puzzle);
   switch (result.kind) {
-    case SaverStepResult::Kind::Repaint:
-      // Only the cells the step changed: the rest of the screen stays as painted.
-      for (const CellPosition& cell : result.Cells)
-        if (cell.Valid()) DrawGrid1->InvalidateCell(cell.Column, cell.Row);
+    case SaverStepResult::Kind::Repaint: {
+      // Only the cells the step changed, painted now as one box (the two cells of a step
+      // are neighbours): the rest of the screen stays as painted.
+      QRect changed[2];
+      for (int i = 0; i < 2; ++i) {
+        const CellPosition& cell = result.Cells[i];
+        if (cell.Valid()) changed[i] = DrawGrid1->VisibleCellRect(cell.Column, cell.Row);
+      }
+      DrawGrid1->RepaintCells(changed[0], changed[1]);
       break;
+    }
     case SaverStepResult::Kind::NewPuzzle:
       NewPuzzle();
       break;

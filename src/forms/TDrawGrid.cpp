@@ -52,26 +52,38 @@ bool TDrawGrid::MouseToCell(int x, int y, int& column, int& row) const {
   return true;
 }
 
+QRect TDrawGrid::VisibleCellRect(int column, int row) const {
+  return CellRect(column, row).translated(kBorder, kBorder) & ClientRect();
+}
+
 void TDrawGrid::InvalidateCell(int column, int row) {
-  const QRect visible = CellRect(column, row).translated(kBorder, kBorder) & ClientRect();
+  const QRect visible = VisibleCellRect(column, row);
   if (!visible.isEmpty()) update(visible);
+}
+
+void TDrawGrid::RepaintCells(const QRect& first, const QRect& second) {
+  const QRect box = first | second;
+  if (!box.isEmpty()) repaint(box);
 }
 
 void TDrawGrid::paintEvent(QPaintEvent* event) {
   QPainter canvas(this);
   const QRegion& dirty = event->region();
-  for (const QRect& part : dirty) canvas.fillRect(part, Qt::black);  // border, separators, beyond
-
   const QRect client = ClientRect();
   const int pitchX = colWidth_ + lineWidth_;
   const int pitchY = rowHeight_ + lineWidth_;
-  if (!OnDrawCell || pitchX <= 0 || pitchY <= 0) return;
+  const QRegion area = (dirty & client).translated(-kBorder, -kBorder);
+  if (!OnDrawCell || pitchX <= 0 || pitchY <= 0 || area.isEmpty()) {
+    for (const QRect& part : dirty) canvas.fillRect(part, Qt::black);
+    return;
+  }
+
+  // Only the cells that meet the dirty region: a one-cell update paints one cell. Each
+  // pixel is written once: the cells first, then black where no cell lies (border,
+  // separators, beyond the last cell).
   canvas.translate(kBorder, kBorder);
   canvas.setClipRect(QRect(QPoint(0, 0), client.size()));
-
-  // Only the cells that meet the dirty region: a one-cell update paints one cell.
-  const QRegion area = (dirty & client).translated(-kBorder, -kBorder);
-  if (area.isEmpty()) return;
+  QRegion uncovered = dirty;
   const QRect bounds = area.boundingRect();
   const int firstColumn = bounds.left() / pitchX;
   const int lastColumn = std::min(colCount_ - 1, bounds.right() / pitchX);
@@ -80,9 +92,15 @@ void TDrawGrid::paintEvent(QPaintEvent* event) {
   for (int r = firstRow; r <= lastRow; ++r) {
     for (int c = firstColumn; c <= lastColumn; ++c) {
       const QRect cell = CellRect(c, r);
-      if (area.intersects(cell)) OnDrawCell(c, r, cell, canvas);
+      if (!area.intersects(cell)) continue;
+      OnDrawCell(c, r, cell, canvas);
+      uncovered -= VisibleCellRect(c, r);
     }
   }
+  if (uncovered.isEmpty()) return;
+  canvas.resetTransform();
+  canvas.setClipping(false);
+  for (const QRect& part : uncovered) canvas.fillRect(part, Qt::black);
 }
 
 void TDrawGrid::mousePressEvent(QMouseEvent* event) {

@@ -1,7 +1,7 @@
 #pragma once
 // TDrawGrid: a grid of cells that paints nothing itself. Every cell is painted by the
-// owner's OnDrawCell; the grid only lays the cells out and fills what lies between
-// them (separators, border, the space after the last cell) with black.
+// owner's OnDrawCell, which must cover the whole cell; the grid only lays the cells out and
+// fills what lies between them (separators, border, the space after the last cell) with black.
 //
 // Geometry: a one-pixel plain border, so the client area starts at (1, 1) of the widget
 // and is two pixels smaller than it in each direction. Cell (column c, row r) has its
@@ -57,6 +57,11 @@ class TDrawGrid : public QWidget {
   bool MouseToCell(int x, int y, int& column, int& row) const;
   // Asks for a repaint of one cell only (its visible part).
   void InvalidateCell(int column, int row);
+  // Repaints at once the box that holds two visible cell rectangles (VisibleCellRect):
+  // one rectangle for the two neighbouring cells of a step, painted before returning.
+  void RepaintCells(const QRect& first, const QRect& second);
+  // The part of a cell inside the client area, in widget pixels; empty when hidden.
+  QRect VisibleCellRect(int column, int row) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

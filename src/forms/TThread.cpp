@@ -62,44 +62,36 @@ bool OnGuiThread() {
   return application == nullptr || QThread::currentThread() == application->thread();
 }
 
-// One blocking call: the worker waits until `done`; the GUI thread runs `method`.
-struct PendingCall {
-  const std::function<void()>* method = nullptr;
-  std::mutex mutex;
-  std::condition_variable ran;
-  bool done = false;
-
-  void Release() {
-    std::lock_guard lock(mutex);  // notified under the lock: the waiter cannot leave before
-    done = true;
-    ran.notify_one();
-  }
-};
-
 const QEvent::Type kCallEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type kReapEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+}  // namespace
 
 // The event that carries a call. An event that Qt drops undelivered (its receiver or the
 // application went away) still releases the worker.
 class CallEvent final : public QEvent {
  public:
-  explicit CallEvent(PendingCall* call) : QEvent(kCallEvent), call_(call) {}
+  CallEvent(TThread* thread, const std::function<void()>* method)
+      : QEvent(kCallEvent), thread_(thread), method_(method) {}
   ~CallEvent() override {
     TSAN_ACQUIRE(this);
-    if (call_ != nullptr) call_->Release();
+    if (thread_ != nullptr) thread_->callDone_.release();
   }
   void Run() {
     TSAN_ACQUIRE(this);
     struct ReleaseOnExit {
-      PendingCall* call;
-      ~ReleaseOnExit() { call->Release(); }
-    } release{std::exchange(call_, nullptr)};
-    (*release.call->method)();
+      TThread* thread;
+      ~ReleaseOnExit() { thread->callDone_.release(); }
+    } release{std::exchange(thread_, nullptr)};
+    (*method_)();
   }
 
  private:
-  PendingCall* call_;
+  TThread* thread_;
+  const std::function<void()>* method_;
 };
+
+namespace {
 
 // Receives the calls and the end notices of the workers on the GUI thread.
 class CallReceiver final : public QObject {
@@ -177,14 +169,11 @@ void TThread::Synchronize(const std::function<void()>& method) {
     method();
     return;
   }
-  PendingCall call;
-  call.method = &method;
-  auto* event = new CallEvent(&call);
+  auto* event = new CallEvent(this, &method);
   TSAN_RELEASE(event);
   NoteChange();
   QCoreApplication::postEvent(receiver_, event);
-  std::unique_lock lock(call.mutex);
-  call.ran.wait(lock, [&call] { return call.done; });
+  callDone_.acquire();
 }
 
 bool TThread::Sleep(int milliseconds) {

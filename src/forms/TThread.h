@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 
 class QObject;
@@ -69,4 +70,10 @@ class TThread {
   bool reaped_ = false;    // GUI thread only
   std::mutex sleepMutex_;
   std::condition_variable sleepWake_;
+  // Released by the GUI thread when the pending Synchronize call has run (or was dropped).
+  // A member, not a stack object: the thread object outlives every pending call, so the
+  // release needs no lock and the waiting worker wakes exactly once.
+  std::binary_semaphore callDone_{0};
+
+  friend class CallEvent;
 };

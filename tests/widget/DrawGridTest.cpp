@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include <utility>
 #include <vector>
 
 #include "SaverTestSupport.h"
@@ -118,6 +119,29 @@ TEST(DrawGrid, InvalidatedCellIsTheOnlyOneRepainted) {
   ASSERT_EQ(calls.size(), size_t{2});
   EXPECT_TRUE((calls[0] == QPoint(2, 3) && calls[1] == QPoint(4, 4)) ||
               (calls[0] == QPoint(4, 4) && calls[1] == QPoint(2, 3)));
+}
+
+// A replay step repaints its two neighbouring cells before it returns, and no other.
+TEST(DrawGrid, RepaintCellsPaintsBothNeighboursAtOnce) {
+  TDrawGrid grid;
+  SetUpBoard(grid, {5, 72, 92, 66, 86});
+  std::vector<QPoint> calls;
+  grid.OnDrawCell = [&](int column, int row, const QRect& rect, QPainter& canvas) {
+    calls.emplace_back(column, row);
+    canvas.fillRect(rect, Qt::white);
+  };
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  QTest::qWait(20);
+  const std::pair<QPoint, QPoint> steps[] = {{{3, 4}, {4, 4}}, {{4, 3}, {4, 4}}, {{0, 0}, {0, 1}}};
+  for (const auto& [first, second] : steps) {
+    calls.clear();
+    grid.RepaintCells(grid.VisibleCellRect(first.x(), first.y()),
+                      grid.VisibleCellRect(second.x(), second.y()));
+    ASSERT_EQ(calls.size(), size_t{2});
+    EXPECT_EQ(calls[0], first);
+    EXPECT_EQ(calls[1], second);
+  }
 }
 
 TEST(DrawGrid, MouseDownReportsClientPixels) {
