@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gui/QtSoundOutput.h"
+#include "gui/DefaultSoundOutput.h"
 #include "gui/SoundOutput.h"
 #include "gui/WaveData.h"
 

@@ -41,8 +41,9 @@ QLabel* MakeStaticText(QWidget* parent, int left, int top, int pixelHeight, bool
   text->setFont(SansFont(pixelHeight, bold));
   text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   text->setAttribute(Qt::WA_NoMousePropagation);
-  text->move(left, top);
-  text->adjustSize();
+  // Empty and sized when it gets its text: measuring it now would load the fonts, which
+  // the saver never uses.
+  text->setGeometry(left, top, 0, 0);
   return text;
 }
 
@@ -263,13 +264,12 @@ void TfrmFullScreen::NewPuzzle() {
 
 // Loads a picture resource into the scratch bitmap. On an 8-bit display the bitmap
 // keeps its own colour table; otherwise it is converted to the display's format once
-// here, so drawing a tile is a plain copy.
+// here, so drawing a tile is a plain copy. Loaded as an image, not with QPixmap(path):
+// that would also keep every picture ever shown in Qt's pixmap cache.
 void TfrmFullScreen::LoadTileBitmap(const QString& name) {
-  const QString path = QStringLiteral(":/pictures/") + name;
-  if (ScreenBitsPerPixel == 8)
-    TileBitmap = QPixmap::fromImage(QImage(path), Qt::NoFormatConversion);
-  else
-    TileBitmap = QPixmap(path);
+  const QImage image(QStringLiteral(":/pictures/") + name);
+  TileBitmap = ScreenBitsPerPixel == 8 ? QPixmap::fromImage(image, Qt::NoFormatConversion)
+                                       : QPixmap::fromImage(image);
 }
 
 void TfrmFullScreen::LoadPictureTiles() {

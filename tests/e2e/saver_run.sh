@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The screen saver of the real program on an X server of 1024 x 768: a black screen
 # with the board wholly on it, at a place that differs between two runs; the board
-# changes while it solves; two mouse positions over the background keep it running and
-# the third ends it with exit code 0, after which the store holds both score tables.
+# changes while it solves, and no sound output is loaded; two mouse positions over the
+# background keep it running and the third ends it with exit code 0, after which the
+# store holds both score tables.
 # Use: saver_run.sh <path-of-ssaver>
 
 source "$(dirname "$0")/lib/common.sh"
@@ -84,6 +85,9 @@ import -window root "$E2E_TMP/after.png"
 changed=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)
 [ "${changed%% *}" != 0 ] || fail "the board did not change while solving"
 shows_hole "$E2E_TMP/before.png" || shows_hole "$E2E_TMP/after.png" || fail "no black hole in the board"
+# The saver plays no sound, so it never loads the sound output (Qt Multimedia and what
+# it pulls in): that memory is the game's alone.
+! grep -qE 'libQt6Multimedia|varnok-sound' "/proc/$SAVER_PID/maps" || fail "the saver loaded the sound output"
 
 # Mouse over the background, on the side away from the board.
 IFS='x+' read -r w h x y <<<"$BOX"

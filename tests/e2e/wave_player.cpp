@@ -15,7 +15,7 @@
 #include <string>
 
 #include "WWave.h"
-#include "gui/QtSoundOutput.h"
+#include "sound/QtSoundOutput.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // TWave: its properties, the flags it builds, and what it hands to the sound output;
 // the WAVE reader and the feed that lets a sound be heard to its last sample; and the
-// machine's output when there is no audio server.
+// machine's output when there is no audio server, and loading it as a plugin.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "WWave.h"
-#include "gui/QtSoundOutput.h"
+#include "gui/DefaultSoundOutput.h"
+#include "sound/QtSoundOutput.h"
 #include "gui/SoundOutput.h"
 #include "gui/WaveData.h"
 
@@ -345,3 +346,36 @@ TEST(QtSoundOutputDeathTest, WithoutAnAudioServerThereIsNoDeviceAndPlayAborts) {
 }
 
 }  // namespace
+
+// The output is a plugin loaded on the first sound; a missing or foreign file leaves
+// the game silent, never stopped.
+TEST(PluginSoundOutput, LoadsTheBuiltPluginOnFirstUse) {
+  PluginSoundOutput output(QStringLiteral(VARNOK_SOUND_PLUGIN));
+  EXPECT_FALSE(output.Loaded());
+  output.Stop();  // nothing plays yet: no load for that
+  EXPECT_FALSE(output.Loaded());
+  EXPECT_TRUE(output.Load());
+  EXPECT_TRUE(output.LoadError().isEmpty());
+}
+
+TEST(PluginSoundOutput, WithoutAUsablePluginThereIsNoDeviceAndNothingPlays) {
+  QTemporaryDir dir;
+  QFile text(dir.filePath(QStringLiteral("varnok-sound.so")));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a library");
+  text.close();
+  for (const QString& path : {dir.filePath(QStringLiteral("missing.so")), text.fileName()}) {
+    SCOPED_TRACE(path.toStdString());
+    PluginSoundOutput output(path);
+    EXPECT_FALSE(output.HasDevice());
+    EXPECT_FALSE(output.Load());
+    EXPECT_FALSE(output.LoadError().isEmpty());
+    QFile posun(QStringLiteral(":/sounds/POSUN"));
+    ASSERT_TRUE(posun.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(output.Play(posun.readAll(), SoundFlag::Async));
+    output.Stop();
+    TWave wave(nullptr, &output);
+    SetUpAsWave1(wave, "POSUN");
+    EXPECT_THROW(wave.Play(), EAbort);
+  }
+}

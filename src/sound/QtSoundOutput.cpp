@@ -1,4 +1,4 @@
-#include "gui/QtSoundOutput.h"
+#include "sound/QtSoundOutput.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -34,8 +34,6 @@ QAudioFormat::SampleFormat SampleFormatOf(int bitsPerSample) {
   }
 }
 
-QtSoundOutput* defaultOutput = nullptr;
-
 // Qt's audio layer reports a missing sound server on stderr; here that only means "no
 // device", which the wave player keeps silent.
 QtMessageHandler previousMessageHandler = nullptr;
@@ -44,11 +42,6 @@ void DropSoundServerMessages(QtMsgType type, const QMessageLogContext& context,
                              const QString& message) {
   if (message.startsWith(QLatin1String("PulseAudioService"))) return;
   previousMessageHandler(type, context, message);
-}
-
-void DeleteDefaultOutput() {
-  delete defaultOutput;
-  defaultOutput = nullptr;
 }
 
 }  // namespace
@@ -189,12 +182,4 @@ void QtSoundOutput::SinkStateChanged() {
   // feed left is a passing underrun; it goes on by itself.)
   const QAudio::State state = sink_->state();
   if ((state == QAudio::IdleState && feed_.Exhausted()) || state == QAudio::StoppedState) Stop();
-}
-
-SoundOutput& DefaultSoundOutput() {
-  if (defaultOutput == nullptr) {
-    defaultOutput = new QtSoundOutput;
-    qAddPostRoutine(DeleteDefaultOutput);
-  }
-  return *defaultOutput;
 }

@@ -74,7 +74,3 @@ class QtSoundOutput final : public QObject, public SoundOutput {
   bool playing_ = false;
   int sinksMade_ = 0;
 };
-
-// The output a TWave uses unless it is given another: made on first use, deleted with
-// the application object. Needs a QCoreApplication.
-SoundOutput& DefaultSoundOutput();

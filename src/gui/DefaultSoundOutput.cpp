@@ -1,0 +1,60 @@
+#include "gui/DefaultSoundOutput.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPluginLoader>
+
+#include <cstdio>
+#include <utility>
+
+#include "gui/SoundPlugin.h"
+
+namespace {
+
+PluginSoundOutput* defaultOutput = nullptr;
+
+void DeleteDefaultOutput() {
+  delete defaultOutput;
+  defaultOutput = nullptr;
+}
+
+}  // namespace
+
+PluginSoundOutput::PluginSoundOutput(QString pluginPath) : pluginPath_(std::move(pluginPath)) {}
+
+PluginSoundOutput::~PluginSoundOutput() = default;  // the plugin library stays loaded
+
+bool PluginSoundOutput::Load() {
+  if (tried_) return Loaded();
+  tried_ = true;
+  QPluginLoader loader(pluginPath_);
+  auto* factory = qobject_cast<SoundOutputFactory*>(loader.instance());
+  if (factory == nullptr) {
+    loadError_ = loader.errorString();
+    if (loadError_.isEmpty()) loadError_ = QStringLiteral("not a sound plugin");
+    // Once: the game goes on without sound.
+    std::fprintf(stderr, "Varnok Puzzle: no sound (%s): %s\n", qPrintable(pluginPath_), qPrintable(loadError_));
+    return false;
+  }
+  real_ = factory->CreateSoundOutput();
+  return Loaded();
+}
+
+bool PluginSoundOutput::HasDevice() { return Load() && real_->HasDevice(); }
+
+bool PluginSoundOutput::Play(const QByteArray& wave, std::uint16_t flags) {
+  return Load() && real_->Play(wave, flags);
+}
+
+void PluginSoundOutput::Stop() {
+  if (real_) real_->Stop();  // nothing can play before the plugin was loaded
+}
+
+SoundOutput& DefaultSoundOutput() {
+  if (defaultOutput == nullptr) {
+    defaultOutput = new PluginSoundOutput(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kSoundPluginFileName)));
+    qAddPostRoutine(DeleteDefaultOutput);
+  }
+  return *defaultOutput;
+}

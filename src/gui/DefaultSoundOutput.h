@@ -1,0 +1,38 @@
+#pragma once
+// The audio output every TWave uses unless it is given another. It loads the sound
+// plugin on the first call that needs the device, not when a TWave is made, so a
+// program that plays nothing never loads it.
+
+#include <QString>
+
+#include <memory>
+
+#include "gui/SoundOutput.h"
+
+class PluginSoundOutput final : public SoundOutput {
+ public:
+  // `pluginPath`: the plugin file to load on first use.
+  explicit PluginSoundOutput(QString pluginPath);
+  ~PluginSoundOutput() override;
+
+  // Loads the plugin and makes its output, once; false when that failed (no plugin
+  // file, or one that does not fit), and then the output stays silent with no device.
+  bool Load();
+  bool Loaded() const { return real_ != nullptr; }
+  // Why the plugin did not load; empty when it did or was not tried.
+  const QString& LoadError() const { return loadError_; }
+
+  bool HasDevice() override;
+  bool Play(const QByteArray& wave, std::uint16_t flags) override;
+  void Stop() override;
+
+ private:
+  QString pluginPath_;
+  bool tried_ = false;
+  QString loadError_;
+  std::unique_ptr<SoundOutput> real_;
+};
+
+// The application's output: the plugin beside the program. Made on first use, deleted
+// with the application object. Needs a QCoreApplication.
+SoundOutput& DefaultSoundOutput();
