@@ -100,18 +100,26 @@ TEST_P(DrawGridBoards, FullPaintCallsOnDrawCellOncePerCellAndLeavesSeparatorsBla
 INSTANTIATE_TEST_SUITE_P(BothBoards, DrawGridBoards,
                          ::testing::Values(BoardGrid{5, 72, 92, 66, 86}, BoardGrid{4, 90, 115, 85, 110}));
 
-TEST(DrawGrid, InvalidatedCellIsTheOnlyOneRepainted) {
+// A 5 x 5 board on screen, fully painted, that records the cells it paints after that.
+class ShownGrid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetUpBoard(grid, {5, 72, 92, 66, 86});
+    grid.OnDrawCell = [this](int column, int row, const QRect& rect, QPainter& canvas) {
+      calls.emplace_back(column, row);
+      canvas.fillRect(rect, Qt::white);
+    };
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QTest::qWait(20);
+    calls.clear();
+  }
+
   TDrawGrid grid;
-  SetUpBoard(grid, {5, 72, 92, 66, 86});
   std::vector<QPoint> calls;
-  grid.OnDrawCell = [&](int column, int row, const QRect& rect, QPainter& canvas) {
-    calls.emplace_back(column, row);
-    canvas.fillRect(rect, Qt::white);
-  };
-  grid.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-  QTest::qWait(20);
-  calls.clear();
+};
+
+TEST_F(ShownGrid, InvalidatedCellIsTheOnlyOneRepainted) {
   grid.InvalidateCell(2, 3);
   grid.InvalidateCell(4, 4);
   ASSERT_TRUE(WaitUntil([&] { return calls.size() >= 2; }));
@@ -122,17 +130,7 @@ TEST(DrawGrid, InvalidatedCellIsTheOnlyOneRepainted) {
 }
 
 // A replay step repaints its two neighbouring cells before it returns, and no other.
-TEST(DrawGrid, RepaintCellsPaintsBothNeighboursAtOnce) {
-  TDrawGrid grid;
-  SetUpBoard(grid, {5, 72, 92, 66, 86});
-  std::vector<QPoint> calls;
-  grid.OnDrawCell = [&](int column, int row, const QRect& rect, QPainter& canvas) {
-    calls.emplace_back(column, row);
-    canvas.fillRect(rect, Qt::white);
-  };
-  grid.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-  QTest::qWait(20);
+TEST_F(ShownGrid, RepaintCellsPaintsBothNeighboursAtOnce) {
   const std::pair<QPoint, QPoint> steps[] = {{{3, 4}, {4, 4}}, {{4, 3}, {4, 4}}, {{0, 0}, {0, 1}}};
   for (const auto& [first, second] : steps) {
     calls.clear();
