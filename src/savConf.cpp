@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "gui/SignalWatcher.h"
 #include "platform/Registry.h"
 #include "platform/SystemServices.h"
 #include "savInit.h"
@@ -302,6 +303,8 @@ void TfrmConfig::keyPressEvent(QKeyEvent* event) {
 
 int RunConfiguration(QApplication&) {
   TfrmConfig frmConfig;
+  // A request to end closes the dialog as Cancel does: nothing is stored.
+  TSignalWatcher signalWatcher([&frmConfig](int) { frmConfig.reject(); });
   frmConfig.exec();
   return 0;
 }

@@ -1,11 +1,14 @@
 #include "savInit.h"
 
+#include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 int RunMode = 0;
 WindowHandle HostWindow = 0;
 WindowHandle CallerWindow = 0;
+HostedOptions Hosted;
 
 namespace {
 
@@ -20,6 +23,7 @@ int DigitValue(char ch, int base) {
 }
 
 }  // namespace
+
 
 bool TryStrToInt(const std::string& text, int& value) {
   std::size_t i = 0;
@@ -53,11 +57,85 @@ void ReadHostWindow(const std::string& argument) {
   HostWindow = TryStrToInt(argument, value) ? value : 0;
 }
 
+namespace {
+
+// "-name" or "--name".
+bool IsOption(const std::string& argument, const char* name) {
+  return argument == std::string("-") + name || argument == std::string("--") + name;
+}
+
+std::optional<int> ParseSmallNumber(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || text.empty()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> ParseWindowId(const std::string& text) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char* begin = text.data() + (hex ? 2 : 0);
+  const char* end = text.data() + text.size();
+  std::uint64_t value = 0;
+  const auto [stop, error] = std::from_chars(begin, end, value, hex ? 16 : 10);
+  if (error != std::errc() || stop != end || begin == end) return std::nullopt;
+  if (value == 0 || value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+bool IsHostedModeArgument(const std::string& argument) {
+  return IsOption(argument, "root") || IsOption(argument, "window-id");
+}
+
+HostedOptions ParseHostedArguments(const std::vector<std::string>& arguments,
+                                   const char* windowVariable) {
+  HostedOptions options;
+  bool windowNamed = false;
+  for (std::size_t i = 0; i < arguments.size() && options.Error.empty(); ++i) {
+    const std::string& argument = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    const std::string value = hasValue ? arguments[i + 1] : std::string();
+    if (i == 0 && IsOption(argument, "root")) continue;
+    if (i == 0 && IsOption(argument, "window-id")) {
+      const std::optional<std::uint32_t> id = hasValue ? ParseWindowId(value) : std::nullopt;
+      if (!id) options.Error = argument + " needs a window id (decimal or 0x-hexadecimal)";
+      else options.Window = *id;
+      windowNamed = true;
+      ++i;
+    } else if (IsOption(argument, "speed")) {
+      const std::optional<int> speed = hasValue ? ParseSmallNumber(value) : std::nullopt;
+      if (!speed || *speed < 0 || *speed > 5) options.Error = argument + " needs a number from 0 to 5";
+      else options.Speed = speed;
+      ++i;
+    } else if (IsOption(argument, "size")) {
+      const std::optional<int> size = hasValue ? ParseSmallNumber(value) : std::nullopt;
+      if (!size || (*size != 4 && *size != 5)) options.Error = argument + " needs 4 or 5";
+      else options.BoardSize = size;
+      ++i;
+    } else {
+      options.Error = "unknown option " + argument;
+    }
+  }
+  if (options.Error.empty() && !windowNamed && windowVariable != nullptr && *windowVariable) {
+    const std::optional<std::uint32_t> id = ParseWindowId(windowVariable);
+    if (!id) options.Error = std::string("XSCREENSAVER_WINDOW is not a window id: ") + windowVariable;
+    else options.Window = *id;
+  }
+  return options;
+}
+
 void ParseCommandLine(const std::vector<std::string>& arguments) {
   CallerWindow = 0;
   HostWindow = 0;
   if (arguments.empty()) {
     RunMode = rmDefault;
+    return;
+  }
+  if (IsHostedModeArgument(arguments[0])) {
+    RunMode = rmHosted;
+    Hosted = ParseHostedArguments(arguments, std::getenv("XSCREENSAVER_WINDOW"));
     return;
   }
   std::string rest = arguments[0].empty() ? std::string() : arguments[0].substr(1);

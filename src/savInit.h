@@ -1,6 +1,8 @@
 #pragma once
 // Start-up: the command line read into a run mode before any window exists.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,14 +14,38 @@ enum TRunMode : int {
   rmSaver = 3,           // /s and everything not matched otherwise
   rmPreview = 4,         // /p <window>: nothing
   rmChangePassword = 5,  // /a <window>: change the saver password
+  rmHosted = 6,          // -root, -window-id <id>: the saver inside another program's window
+};
+
+// What the command line of the hosted mode says. The screen-saver daemon starts the
+// program with "-root" and names its window in XSCREENSAVER_WINDOW; its settings panel
+// adds the options.
+struct HostedOptions {
+  std::uint32_t Window = 0;       // the window to draw in; 0: the root window
+  std::optional<int> Speed;       // -speed 0..5: overrides the stored speed for this run
+  std::optional<int> BoardSize;   // -size 4|5: overrides the stored board size
+  std::string Error;              // set when an argument could not be read: the message
 };
 
 extern int RunMode;
 extern WindowHandle HostWindow;
 extern WindowHandle CallerWindow;
+extern HostedOptions Hosted;
 
-// Sets RunMode, HostWindow and CallerWindow from the arguments (program name excluded).
+// Sets RunMode, HostWindow and CallerWindow from the arguments (program name excluded);
+// in the hosted mode also Hosted (which reads XSCREENSAVER_WINDOW when no window is named).
 void ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Whether the first argument selects the hosted mode.
+bool IsHostedModeArgument(const std::string& argument);
+
+// Reads the hosted mode's arguments (the first one included) and the daemon's
+// window variable (`windowVariable`, or null when unset).
+HostedOptions ParseHostedArguments(const std::vector<std::string>& arguments,
+                                   const char* windowVariable);
+
+// An X window id: decimal or 0x-hexadecimal digits, not 0, at most 32 bits.
+std::optional<std::uint32_t> ParseWindowId(const std::string& text);
 
 // HostWindow from the second argument: leading blanks, an optional sign, then decimal
 // digits or "$" and hexadecimal digits; anything else, or a value outside 32 bits, is 0.

@@ -15,12 +15,14 @@
 #include "engine/AutoSolve.h"
 #include "engine/ShuffleBoard.h"
 #include "forms/TDrawGrid.h"
+#include "gui/SignalWatcher.h"
 #include "platform/Registry.h"
 #include "platform/SystemServices.h"
 #include "scores/TopScores.h"
 #include "settings/Settings.h"
 #include "WWave.h"
 #include "savScore.h"
+#include "savRunScreens.h"
 #include "savScoreName.h"
 
 PuzzleState Puzzle;
@@ -470,6 +472,13 @@ int RunSaver(QApplication& application) {
     form.showFullScreen();
     form.raise();
     form.activateWindow();
+    TBlankScreens otherMonitors(form);
+    // A request to end (daemon, logout, Ctrl+C) leaves as the user would: the close saves
+    // the top scores. Quitting every loop also ends a dialog that may be open.
+    TSignalWatcher signalWatcher([&form](int) {
+      form.LeaveSaver();
+      QCoreApplication::exit(0);
+    });
     application.exec();
     // The saver thread may still sleep or wait for a step: serve it until it has ended.
     TThread::TerminateAndWaitAll();

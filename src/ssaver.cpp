@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "savConf.h"
+#include "savHosted.h"
 #include "savInit.h"
 #include "savRun.h"
 
@@ -44,7 +45,14 @@ int RunWindowMode(int argc, char** argv) {
     std::fprintf(stderr, "ssaver: no display found (is DISPLAY set?)\n");
     return 2;
   }
-  return RunMode == rmSaver ? RunSaver(application) : RunConfiguration(application);
+  switch (RunMode) {
+    case rmSaver:
+      return RunSaver(application);
+    case rmHosted:
+      return RunHosted(application);
+    default:
+      return RunConfiguration(application);
+  }
 }
 
 }  // namespace
@@ -58,6 +66,12 @@ int main(int argc, char** argv) {
     case rmChangePassword:
       if (HostWindow != 0) ChangePassword();
       return 0;
+    case rmHosted:
+      if (!Hosted.Error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, Hosted.Error.c_str());
+        return 2;
+      }
+      return RunWindowMode(argc, argv);
     default:
       return RunWindowMode(argc, argv);
   }

@@ -54,14 +54,6 @@ shows_hole() {
   return 1
 }
 
-# Bytes of a binary value in the store, across its continuation lines.
-hex_bytes() {
-  tr -d '\r' <"$(store_file)" | awk -v name="\"$1\"=hex:" '
-    index($0, name) == 1 { on = 1; $0 = substr($0, length(name) + 1) }
-    on { more = sub(/\\$/, ""); gsub(/[ \t]/, ""); data = data $0; if (!more) on = 0 }
-    END { print (data == "" ? 0 : split(data, parts, ",")) }'
-}
-
 # Waits for the saver to end and sets CODE to its exit code. Not in $(...): a subshell
 # cannot collect the exit code of the parent's child.
 wait_saver_exit() {

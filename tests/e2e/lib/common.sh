@@ -57,6 +57,15 @@ write_store() {
 
 store_file() { echo "$XDG_CONFIG_HOME/varnok-puzzle/registry.reg"; }
 
+# Bytes of a binary value in the store, across its continuation lines.
+hex_bytes() {
+  [ -f "$(store_file)" ] || { echo 0; return; }
+  tr -d '\r' <"$(store_file)" | awk -v name="\"$1\"=hex:" '
+    index($0, name) == 1 { on = 1; $0 = substr($0, length(name) + 1) }
+    on { more = sub(/\\$/, ""); gsub(/[ \t]/, ""); data = data $0; if (!more) on = 0 }
+    END { print (data == "" ? 0 : split(data, parts, ",")) }'
+}
+
 # Starts the saver (binary $1) with its stderr kept in $E2E_TMP/stderr and waits for
 # its window; SAVER_PID is its process.
 start_saver() {
@@ -171,3 +180,71 @@ analyse_sounds() {
 # within A B TOLERANCE: |A - B| <= TOLERANCE
 within() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { exit !(a - b <= t && b - a <= t) }'; }
 minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a - b }'; }
+
+# Starts Xorg with the dummy video driver on a free display number and exports DISPLAY:
+# unlike Xvfb it has several outputs (DUMMY0..DUMMY15) that xrandr turns into monitors.
+# Skips the test when Xorg cannot run here.
+start_xorg_dummy() {
+  command -v Xorg >/dev/null || skip "Xorg is not installed"
+  local display config="$E2E_TMP/xorg.conf" i
+  mkdir -p "$E2E_TMP/xorg.conf.d"
+  cat >"$config" <<'CONF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "card"
+  Driver "dummy"
+  VideoRam 64000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "card"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 3000 1200
+  EndSubSection
+EndSection
+CONF
+  for display in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
+    Xorg ":$display" -config "$config" -configdir "$E2E_TMP/xorg.conf.d" -noreset -nolisten tcp \
+      -logfile "$E2E_TMP/xorg.log" -novtswitch -sharevts >"$E2E_TMP/xorg.out" 2>&1 &
+    E2E_PIDS+=($!)
+    export DISPLAY=":$display"
+    for i in $(seq 1 100); do
+      xdpyinfo >/dev/null 2>&1 && return 0
+      kill -0 "${E2E_PIDS[-1]}" 2>/dev/null || skip "Xorg cannot run here: $(grep -E '\(EE\)|Fatal' "$E2E_TMP/xorg.log" | head -n 3)"
+      sleep 0.1
+    done
+    fail "Xorg did not start on :$display"
+  done
+  fail "no free X display number"
+}
+
+# Turns output $1 of the dummy driver on with a mode of $2 x $3 at $4,$5 (adds the mode
+# when the output lacks it), or off when $2 is "off".
+set_dummy_monitor() {
+  local output=$1 width=$2 height=$3 x=${4:-0} y=${5:-0} name
+  if [ "$width" = off ]; then
+    xrandr --output "$output" --off
+    return
+  fi
+  name="${width}x${height}_test"
+  if ! xrandr | grep -q "^   $name "; then
+    # A plain 60 Hz timing: the dummy driver takes any the monitor's ranges allow.
+    xrandr --newmode "$name" $(( width * height * 60 / 1000000 + 1 )) \
+      "$width" $((width + 8)) $((width + 16)) $((width + 24)) \
+      "$height" $((height + 2)) $((height + 4)) $((height + 6)) 2>/dev/null || true
+    xrandr --addmode "$output" "$name"
+  fi
+  xrandr --output "$output" --mode "$name" --pos "${x}x${y}"
+}

@@ -1,0 +1,260 @@
+#include "savHosted.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/AutoSolve.h"
+#include "engine/ShuffleBoard.h"
+#include "forms/TDrawGrid.h"
+#include "gui/PictureTiles.h"
+#include "gui/SignalWatcher.h"
+#include "savInit.h"
+#include "savRun.h"
+#include "settings/Settings.h"
+
+TfrmHosted* frmHosted = nullptr;
+
+namespace {
+
+// The board's size on a screen: the grid of the full-screen saver, 360 x 460 pixels,
+// for both board sizes.
+constexpr QSize kBoardDesignSize(360, 460);
+
+// Hands the automatic solve's steps to the hosted window.
+class THostedThread final : public TSaverBasics {
+ public:
+  THostedThread(QWidget* surface, const QRect& area) : TSaverBasics(surface, area) { Start(); }
+
+ protected:
+  void Step() override {
+    if (frmHosted != nullptr) frmHosted->AutoSolveStep();
+  }
+};
+
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+xcb_connection_t* X11Connection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// The root window of the screen that DISPLAY names.
+xcb_window_t DefaultRootWindow(xcb_connection_t* connection) {
+  int screenNumber = 0;
+  char* host = nullptr;
+  int display = 0;
+  if (xcb_parse_display(nullptr, &host, &display, &screenNumber) == 0) screenNumber = 0;
+  std::free(host);
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (int i = 0; i < screenNumber && screens.rem > 1; ++i) xcb_screen_next(&screens);
+  return screens.data->root;
+}
+
+// Adds structure events (size changes, destruction) of the window to those this program
+// already takes from it.
+void WatchWindowStructure(xcb_connection_t* connection, xcb_window_t window) {
+  Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+      connection, xcb_get_window_attributes(connection, window), nullptr));
+  const std::uint32_t mask =
+      (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+}
+
+const char* ProgramName() { return program_invocation_short_name; }
+
+}  // namespace
+
+TfrmHosted::TfrmHosted(std::uint32_t hostWindow, QSize hostSize, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                          Qt::WindowDoesNotAcceptFocus),
+      hostWindow_(hostWindow),
+      hostSize_(hostSize) {
+  frmHosted = this;
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, Qt::black);
+  setPalette(colours);
+  setAutoFillBackground(true);
+  setFocusPolicy(Qt::NoFocus);
+
+  DrawGrid1 = new TDrawGrid(this);
+  DrawGrid1->SetGridLineWidth(1);
+  DrawGrid1->OnDrawCell = [this](int column, int row, const QRect& rect, QPainter& canvas) {
+    DrawCell(column, row, rect, canvas);
+  };
+  resize(hostSize_);
+  LayOutBoard();
+}
+
+TfrmHosted::~TfrmHosted() {
+  if (saverThread_ != nullptr) saverThread_->Terminate();
+  saverThread_ = nullptr;
+  if (frmHosted == this) frmHosted = nullptr;
+}
+
+void TfrmHosted::SetRandomSource(RandomSource* random) {
+  random_ = random != nullptr ? random : &clockRandom_;
+}
+
+void TfrmHosted::StartSaverThread() {
+  if (saverThread_ == nullptr) saverThread_ = new THostedThread(this, rect());
+}
+
+// The grid at the largest scale, at most 1, at which the whole board fits the window.
+void TfrmHosted::LayOutBoard() {
+  const int n = Puzzle.BoardSize;
+  const QSize design = DesignTileSize(n);
+  scale_ = std::min({1.0, double(hostSize_.width()) / kBoardDesignSize.width(),
+                     double(hostSize_.height()) / kBoardDesignSize.height()});
+  cellSize_ = QSize(std::max(1, int(std::floor(design.width() * scale_))),
+                    std::max(1, int(std::floor(design.height() * scale_))));
+  DrawGrid1->SetColCount(n);
+  DrawGrid1->SetRowCount(n);
+  DrawGrid1->SetFixedCols(n - 1);
+  DrawGrid1->SetFixedRows(n - 1);
+  DrawGrid1->SetDefaultColWidth(cellSize_.width());
+  DrawGrid1->SetDefaultRowHeight(cellSize_.height());
+  DrawGrid1->resize(std::max(3, int(std::lround(kBoardDesignSize.width() * scale_))),
+                    std::max(3, int(std::lround(kBoardDesignSize.height() * scale_))));
+}
+
+void TfrmHosted::LoadPictureTiles() {
+  TileImages.clear();
+  for (const QImage& tile : LoadPictureTileImages(Puzzle.PictureIndex, Puzzle.BoardSize, cellSize_))
+    TileImages.push_back(QPixmap::fromImage(tile));
+}
+
+// Wholly inside the window at a random place; at 0 where the window is not larger.
+void TfrmHosted::PlaceBoard() {
+  const int left = random_->Random(width() - DrawGrid1->width());
+  const int top = random_->Random(height() - DrawGrid1->height());
+  DrawGrid1->move(left, top);
+}
+
+void TfrmHosted::NewPuzzle() {
+  ShuffleBoard(Puzzle, *random_);
+  LoadPictureTiles();
+  PlaceBoard();
+  DrawGrid1->update();
+}
+
+void TfrmHosted::HostResized(QSize size) {
+  if (size == hostSize_ || size.isEmpty()) return;
+  hostSize_ = size;
+  resize(size);
+  const QSize before = cellSize_;
+  LayOutBoard();
+  if (cellSize_ != before) LoadPictureTiles();
+  PlaceBoard();
+  update();
+}
+
+void TfrmHosted::DrawCell(int column, int row, const QRect& rect, QPainter& canvas) {
+  const int n = Puzzle.BoardSize;
+  const int piece = row < n && column < n ? Puzzle.Board[row][column] : 0;
+  if (piece > 0 && piece <= static_cast<int>(TileImages.size()))
+    canvas.drawPixmap(rect.topLeft(), TileImages[piece - 1]);
+  else
+    canvas.fillRect(rect, Qt::black);
+}
+
+void TfrmHosted::AutoSolveStep() {
+  const SaverStepResult result = SaverStep(Puzzle);
+  switch (result.kind) {
+    case SaverStepResult::Kind::Repaint: {
+      QRect changed[2];
+      for (int i = 0; i < 2; ++i) {
+        const CellPosition& cell = result.Cells[i];
+        if (cell.Valid()) changed[i] = DrawGrid1->VisibleCellRect(cell.Column, cell.Row);
+      }
+      DrawGrid1->RepaintCells(changed[0], changed[1]);
+      break;
+    }
+    case SaverStepResult::Kind::NewPuzzle:
+      NewPuzzle();
+      break;
+    case SaverStepResult::Kind::None:
+      break;
+  }
+}
+
+bool TfrmHosted::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  if (eventType != "xcb_generic_event_t") return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  switch (event->response_type & ~0x80) {
+    case XCB_CONFIGURE_NOTIFY: {
+      const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+      if (configure->window == hostWindow_) HostResized(QSize(configure->width, configure->height));
+      break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+      const auto* destroy = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+      if (destroy->window == hostWindow_) QCoreApplication::exit(0);
+      break;
+    }
+    default:
+      break;
+  }
+  return false;
+}
+
+int RunHosted(QApplication& application) {
+  xcb_connection_t* connection = X11Connection();
+  if (connection == nullptr) {
+    std::fprintf(stderr, "%s: drawing in another window needs an X server\n", ProgramName());
+    return 2;
+  }
+  const xcb_window_t host = Hosted.Window != 0 ? Hosted.Window : DefaultRootWindow(connection);
+  Reply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, host), nullptr));
+  if (!geometry) {
+    std::fprintf(stderr, "%s: no window 0x%x on this display\n", ProgramName(), host);
+    return 2;
+  }
+
+  // The saver's settings as the saver reads them; the command line's options win.
+  Puzzle = PuzzleState{};
+  ReadSaverSettings(Puzzle);
+  if (Hosted.Speed) Puzzle.StepDelay = StepDelayForSpeed(*Hosted.Speed);
+  if (Hosted.BoardSize) Puzzle.BoardSize = *Hosted.BoardSize;
+  Puzzle.PictureIndex = 0;
+  Puzzle.AutoMode = true;
+  Puzzle.ReplayStep = 0;
+  Puzzle.SolvedTicks = 0;
+
+  int exitCode = 0;
+  // Made before our window and freed after it: our window is its child. Freeing it leaves
+  // the host's X window as it is.
+  const std::unique_ptr<QWindow> hostWindow(QWindow::fromWinId(host));
+  {
+    TfrmHosted form(host, QSize(geometry->width, geometry->height));
+    form.NewPuzzle();
+    // Our window becomes a child of the host's before it is ever shown.
+    form.winId();
+    form.windowHandle()->setParent(hostWindow.get());
+    form.setGeometry(0, 0, geometry->width, geometry->height);
+    WatchWindowStructure(connection, host);
+    application.installNativeEventFilter(&form);
+    TSignalWatcher signalWatcher([](int) { QCoreApplication::exit(0); });
+
+    form.show();
+    form.StartSaverThread();
+    exitCode = application.exec();
+    application.removeNativeEventFilter(&form);
+    TThread::TerminateAndWaitAll();
+  }
+  return exitCode;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The hosted run mode: the self-solving puzzle inside a window that another program owns,
+// such as a screen-saver daemon's full-screen window or the preview pane of its settings.
+// Our own window is a child of that window, as large as it; it takes no input, changes no
+// cursor and writes nothing to the store. A board larger than the window is shown whole,
+// scaled down. The daemon ends the program with a signal, or by destroying its window.
+
+#include <QAbstractNativeEventFilter>
+#include <QSize>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/RandomSource.h"
+
+class QApplication;
+class TDrawGrid;
+class TSaverBasics;
+
+class TfrmHosted final : public QWidget, public QAbstractNativeEventFilter {
+  Q_OBJECT
+
+ public:
+  // `hostWindow` is the X window to draw in, `hostSize` its size now.
+  TfrmHosted(std::uint32_t hostWindow, QSize hostSize, QWidget* parent = nullptr);
+  ~TfrmHosted() override;
+
+  TDrawGrid* DrawGrid1;
+  // The tiles of the current picture at the board's cell size (image k - 1 holds tile k).
+  std::vector<QPixmap> TileImages;
+
+  // The next puzzle: a new shuffle, its picture's tiles, a new place for the board.
+  void NewPuzzle();
+  // One step of the automatic solve; what the saver thread runs on this thread.
+  void AutoSolveStep();
+  // The host window has a new size: the board is scaled and placed again inside it.
+  void HostResized(QSize size);
+
+  // How much the board is scaled down to fit the window (1: not at all).
+  double BoardScale() const { return scale_; }
+  std::uint32_t HostWindow() const { return hostWindow_; }
+
+  void SetRandomSource(RandomSource* random);
+  // Starts the saver thread.
+  void StartSaverThread();
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+ private:
+  void LayOutBoard();
+  void LoadPictureTiles();
+  void PlaceBoard();
+  void DrawCell(int column, int row, const QRect& rect, QPainter& canvas);
+
+  std::uint32_t hostWindow_;
+  QSize hostSize_;
+  double scale_ = 1.0;
+  QSize cellSize_;
+  TSaverBasics* saverThread_ = nullptr;
+  ClockRandom clockRandom_;
+  RandomSource* random_ = &clockRandom_;
+};
+
+// The hosted window; set while one exists.
+extern TfrmHosted* frmHosted;
+
+// Runs the hosted mode on the window that the command line named (Hosted): draws until a
+// signal comes or the window goes, and returns the exit code.
+int RunHosted(QApplication& application);

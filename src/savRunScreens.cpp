@@ -1,0 +1,93 @@
+#include "savRunScreens.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <memory>
+
+#include "savRun.h"
+
+TScreenCover::TScreenCover(QScreen* screen, TfrmFullScreen& form)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      screen_(screen),
+      form_(form) {
+  setWindowTitle(form.windowTitle());
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, Qt::black);
+  setPalette(colours);
+  setAutoFillBackground(true);
+  setCursor(Qt::BlankCursor);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::NoFocus);
+  // Belongs to the saver window: it does not keep the program running once that closes.
+  winId();
+  windowHandle()->setTransientParent(form.windowHandle());
+  connect(screen, &QScreen::geometryChanged, this, &TScreenCover::FollowScreen);
+}
+
+void TScreenCover::FollowScreen() {
+  if (windowHandle() != nullptr) windowHandle()->setScreen(screen_);
+  setGeometry(screen_->geometry());
+  showFullScreen();
+  raise();
+}
+
+// The pointer's place in the saver window's coordinates: one coordinate space for the
+// recorded position, whichever monitor the pointer is over.
+void TScreenCover::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = form_.mapFromGlobal(event->globalPosition().toPoint());
+  form_.FormMouseMove(event->modifiers(), at.x(), at.y());
+}
+
+void TScreenCover::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = form_.mapFromGlobal(event->globalPosition().toPoint());
+  form_.FormMouseDown(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TScreenCover::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint at = form_.mapFromGlobal(event->globalPosition().toPoint());
+  form_.FormMouseUp(event->button(), event->modifiers(), at.x(), at.y());
+}
+
+// A window manager may give a cover the keyboard: the keys still mean what they mean to
+// the saver window.
+void TScreenCover::keyReleaseEvent(QKeyEvent* event) {
+  std::unique_ptr<QEvent> copy(event->clone());
+  QCoreApplication::sendEvent(&form_, copy.get());
+}
+
+TBlankScreens::TBlankScreens(TfrmFullScreen& form) : form_(form) {
+  form_.installEventFilter(this);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, [this] { CoverScreens(); });
+  connect(qGuiApp, &QGuiApplication::screenRemoved, this, &TBlankScreens::RemoveScreen);
+  connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { CoverScreens(); });
+  CoverScreens();
+}
+
+TBlankScreens::~TBlankScreens() { form_.removeEventFilter(this); }
+
+void TBlankScreens::CoverScreens() {
+  if (!active_) return;
+  QScreen* primary = QGuiApplication::primaryScreen();
+  covers_.erase(primary);
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen == primary || covers_.count(screen) != 0) continue;
+    auto cover = std::make_unique<TScreenCover>(screen, form_);
+    cover->FollowScreen();
+    covers_.emplace(screen, std::move(cover));
+  }
+}
+
+void TBlankScreens::RemoveScreen(QScreen* screen) { covers_.erase(screen); }
+
+// When the saver window goes, so do the covers, at once.
+bool TBlankScreens::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &form_ && event->type() == QEvent::Hide) {
+    active_ = false;
+    covers_.clear();
+  }
+  return false;
+}

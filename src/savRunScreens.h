@@ -1,0 +1,54 @@
+#pragma once
+// The monitors besides the primary one while the full-screen saver runs: each gets a
+// black window with the cursor hidden. Mouse activity over them goes to the saver window
+// in its own coordinates, so the leaving rules see one pointer whichever monitor it is
+// on. Monitors that come or go while the saver runs are followed; with one monitor there
+// is nothing to do.
+
+#include <QObject>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+class QScreen;
+class TfrmFullScreen;
+
+class TScreenCover final : public QWidget {
+ public:
+  TScreenCover(QScreen* screen, TfrmFullScreen& form);
+
+  // Covers its screen's whole area.
+  void FollowScreen();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  QScreen* screen_;
+  TfrmFullScreen& form_;
+};
+
+class TBlankScreens final : public QObject {
+ public:
+  // Covers every monitor but the primary one now and whenever monitors change, until
+  // the saver window hides.
+  explicit TBlankScreens(TfrmFullScreen& form);
+  ~TBlankScreens() override;
+
+  int CoverCount() const { return static_cast<int>(covers_.size()); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CoverScreens();
+  void RemoveScreen(QScreen* screen);
+
+  TfrmFullScreen& form_;
+  std::map<QScreen*, std::unique_ptr<TScreenCover>> covers_;
+  bool active_ = true;
+};

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The requests to end that a daemon, a logout or Ctrl+C send: in the saver SIGTERM,
+# SIGINT and SIGHUP leave as the user would (exit 0, both top-score tables in a fresh
+# store), also while the game shows a dialog; in the settings dialog they cancel it
+# (exit 0, nothing stored).
+# Use: saver_signals.sh <path-of-the-program>
+
+source "$(dirname "$0")/lib/common.sh"
+PROGRAM=$1
+
+start_xvfb 1024x768
+
+# Sends signal $1 to PID and waits for the end; TOOK is the time in ms.
+signal_and_wait() {
+  local start
+  start=$(date +%s%N)
+  kill "-$1" "$PID"
+  while kill -0 "$PID" 2>/dev/null && [ $(( ($(date +%s%N) - start) / 1000000 )) -lt 5000 ]; do
+    sleep 0.005
+  done
+  TOOK=$(( ($(date +%s%N) - start) / 1000000 ))
+  wait_exit "$PID" 1 >/dev/null || fail "still running 5 s after SIG$1"
+}
+
+for signal in TERM INT HUP; do
+  rm -rf "$XDG_CONFIG_HOME/varnok-puzzle"
+  "$PROGRAM" /s 2>"$E2E_TMP/stderr" &
+  PID=$!
+  E2E_PIDS+=("$PID")
+  wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver window"
+  sleep 0.5
+  signal_and_wait "$signal"
+  echo "saver, SIG$signal to exit: $TOOK ms, exit code $EXIT_CODE"
+  [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after SIG$signal: $(cat "$E2E_TMP/stderr")"
+  for value in Score4 Score5; do
+    bytes=$(hex_bytes "$value")
+    [ "$bytes" = 160 ] || fail "after SIG$signal $value holds $bytes bytes"
+  done
+done
+
+# In the game, with the top five open: the dialog's loop ends too.
+rm -rf "$XDG_CONFIG_HOME/varnok-puzzle"
+"$PROGRAM" /s 2>"$E2E_TMP/stderr" &
+PID=$!
+E2E_PIDS+=("$PID")
+window=$(wait_for_window "^Varnok Puzzle") || fail "no saver window"
+sleep 0.5
+xdotool key --window "$window" h
+sleep 0.5
+xdotool key --window "$window" t
+sleep 1
+signal_and_wait TERM
+echo "game with the top five open, SIGTERM to exit: $TOOK ms, exit code $EXIT_CODE"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after SIGTERM in the game"
+[ "$(hex_bytes Score5)" = 160 ] || fail "the tables were not saved after SIGTERM in the game"
+
+# The settings dialog: cancelled, nothing stored.
+rm -rf "$XDG_CONFIG_HOME/varnok-puzzle"
+"$PROGRAM" /c 2>"$E2E_TMP/stderr" &
+PID=$!
+E2E_PIDS+=("$PID")
+sleep 1.5
+signal_and_wait TERM
+echo "settings dialog, SIGTERM to exit: $TOOK ms, exit code $EXIT_CODE"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after SIGTERM in the settings dialog"
+[ ! -e "$(store_file)" ] || fail "the settings dialog stored something when cancelled by a signal"
+echo "PASS"
