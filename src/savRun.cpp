@@ -16,6 +16,7 @@
 #include "engine/ShuffleBoard.h"
 #include "forms/TDrawGrid.h"
 #include "gui/SignalWatcher.h"
+#include "gui/X11ScreenBlanking.h"
 #include "platform/Registry.h"
 #include "platform/SystemServices.h"
 #include "scores/TopScores.h"
@@ -469,6 +470,7 @@ int RunSaver(QApplication& application) {
     form.FormCreate(PrimaryScreenMetrics());
     CreateScoreDialogs(&form);
 
+    SuspendX11ScreenBlanking();
     form.showFullScreen();
     form.raise();
     form.activateWindow();
