@@ -152,12 +152,16 @@ std::string UseUnwritableStore() {
 TEST_F(StoreFaultTest, FolderTheUserCannotWriteLeavesTheStoreAsItWas) {
   WriteFullStore();
   const std::string before = ReadFile(StoreFile());
-  // The user's own folder without write permission. Root ignores permission bits, so the
-  // program runs as an ordinary user in a child process.
-  for (const fs::path& p : {root_, StoreFile().parent_path(), StoreFile()})
-    ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+  // The user's own folder without write permission. Root ignores permission bits, so as
+  // root the folder is handed to an ordinary user who runs the program in a child
+  // process; an ordinary user runs it as is (handing files away needs root).
+  const bool asRoot = ::geteuid() == 0;
+  if (asRoot) {
+    for (const fs::path& p : {root_, StoreFile().parent_path(), StoreFile()})
+      ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+  }
   fs::permissions(StoreFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(Child(UseUnwritableStore, kNobody).Wait(), "");
+  EXPECT_EQ(Child(UseUnwritableStore, asRoot ? std::optional<uid_t>(kNobody) : std::nullopt).Wait(), "");
   fs::permissions(StoreFile().parent_path(), fs::perms::owner_all);
   EXPECT_EQ(ReadFile(StoreFile()), before);
   EXPECT_TRUE(StrayFiles().empty());
