@@ -169,7 +169,7 @@ TEST_F(StoreFaultTest, FolderTheUserCannotWriteLeavesTheStoreAsItWas) {
 
 TEST_F(StoreFaultTest, ReadOnlyFileSystemLeavesTheStoreAsItWas) {
   if (!MountTmpfs(root_, "size=1m,mode=0700"))
-    GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    GTEST_SKIP() << "mounting a tmpfs needs root (in a mount namespace of its own); not permitted here";
   WriteFullStore();
   const std::string before = ReadFile(StoreFile());
   ASSERT_EQ(::mount(nullptr, root_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
@@ -179,7 +179,7 @@ TEST_F(StoreFaultTest, ReadOnlyFileSystemLeavesTheStoreAsItWas) {
 
 TEST_F(StoreFaultTest, FullDiskRaisesOnWriteAndKeepsThePreviousFile) {
   if (!MountTmpfs(root_, "size=64k,mode=0700"))
-    GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    GTEST_SKIP() << "mounting a tmpfs needs root (in a mount namespace of its own); not permitted here";
   WriteFullStore();
   const std::string before = ReadFile(StoreFile());
 
