@@ -6,9 +6,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-multimedia-dev libxkbcommon-dev libxcb1-dev libxcb-screensaver0-dev fonts-dejavu-core
+  qt6-base-dev qt6-multimedia-dev libxkbcommon-dev libxcb1-dev libxcb-screensaver0-dev libxcb-xkb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev
-  xvfb xdotool x11-apps x11-utils x11-xserver-utils imagemagick
+  xvfb xdotool x11-apps x11-utils x11-xserver-utils x11-xkb-utils imagemagick
   xserver-xorg-core xserver-xorg-video-dummy xscreensaver
   pulseaudio pulseaudio-utils sox
   clang libclang-rt-dev

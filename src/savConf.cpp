@@ -12,11 +12,15 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
 
+#include "gui/DialogSupport.h"
 #include "gui/SignalWatcher.h"
 #include "platform/Registry.h"
 #include "platform/SystemServices.h"
@@ -74,6 +78,50 @@ QPushButton* MakeButton(QWidget* parent, const QString& text, int left, int top,
   button->setGeometry(left, top, width, height);
   return button;
 }
+
+// A check box with its text at the left edge, where the other captions start, and the
+// box at the right edge. (Qt's right-to-left check box would push the text right,
+// against the box.)
+class TLeftTextCheckBox final : public QCheckBox {
+ public:
+  TLeftTextCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect box = BoxRect(option);
+
+    QStyleOptionButton indicator = option;
+    indicator.rect = box;
+    painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, indicator);
+
+    QStyleOptionButton label = option;
+    label.rect = QRect(0, 0, std::max(0, box.left() - Spacing(option)), height());
+    painter.drawControl(QStyle::CE_CheckBoxLabel, label);
+    if (option.state & QStyle::State_HasFocus) {
+      QStyleOptionFocusRect focus;
+      focus.initFrom(this);
+      focus.rect = label.rect.intersected(QRect(0, 0, fontMetrics().horizontalAdvance(text()) + 2,
+                                               height()));
+      painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+  }
+
+  // The whole control takes the click, text and box alike.
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+ private:
+  QRect BoxRect(const QStyleOptionButton& option) const {
+    const int w = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this);
+    const int h = style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this);
+    return QRect(width() - w, (height() - h) / 2, w, h);
+  }
+  int Spacing(const QStyleOptionButton& option) const {
+    return style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+  }
+};
 
 // The framework's error box: the message ends with a full stop.
 void ShowRegistryError(QWidget* parent, const ERegistryException& error) {
@@ -152,6 +200,9 @@ TfrmConfig::TfrmConfig(QWidget* parent)
   SetTabOrder();
   TakeCallerAsOwner();
   FormCreate();
+  // Placed before it is shown: Qt's own placement assumes a window frame and puts the
+  // dialog too high where there is none.
+  CentreOnScreen(this);
 }
 
 TfrmConfig::~TfrmConfig() = default;
@@ -178,8 +229,7 @@ void TfrmConfig::CreateControls() {
   RadioGroup1->setGeometry(16, 120, 273, 49);
   RadioGroup1->SetItemIndex(0);
 
-  CheckBox1 = new QCheckBox(Text(kCheckBox1.English), this);
-  CheckBox1->setLayoutDirection(Qt::RightToLeft);  // the text stands left of the box
+  CheckBox1 = new TLeftTextCheckBox(Text(kCheckBox1.English), this);
   CheckBox1->setGeometry(16, 192, 89, 17);
   CheckBox1->setChecked(true);
 
@@ -289,6 +339,7 @@ void TfrmConfig::done(int result) {
 
 void TfrmConfig::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  CentreOnScreen(this);  // again, now that a window manager's frame may be known
   // Without a window manager a new window gets no keyboard focus unless it asks.
   activateWindow();
 }

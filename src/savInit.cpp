@@ -14,6 +14,26 @@ namespace {
 
 char UpperAscii(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
+// The length in bytes that a UTF-8 lead byte announces; 1 for a plain or stray byte.
+std::size_t Utf8Length(unsigned char lead) {
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+// The argument without its first character, a whole UTF-8 character: "–c" (an en
+// dash, as pasted from a document) reads as "c" just like "/c".
+std::string WithoutFirstCharacter(const std::string& argument) {
+  if (argument.empty()) return {};
+  const std::size_t announced = Utf8Length(static_cast<unsigned char>(argument[0]));
+  std::size_t length = 1;
+  while (length < announced && length < argument.size() &&
+         (static_cast<unsigned char>(argument[length]) & 0xC0) == 0x80)
+    ++length;
+  return argument.substr(length);
+}
+
 int DigitValue(char ch, int base) {
   int value = -1;
   if (ch >= '0' && ch <= '9') value = ch - '0';
@@ -138,7 +158,7 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
     Hosted = ParseHostedArguments(arguments, std::getenv("XSCREENSAVER_WINDOW"));
     return;
   }
-  std::string rest = arguments[0].empty() ? std::string() : arguments[0].substr(1);
+  std::string rest = WithoutFirstCharacter(arguments[0]);
   for (char& ch : rest) ch = UpperAscii(ch);
 
   if (!rest.empty() && rest[0] == 'C') {

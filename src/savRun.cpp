@@ -15,6 +15,7 @@
 #include "engine/AutoSolve.h"
 #include "engine/ShuffleBoard.h"
 #include "forms/TDrawGrid.h"
+#include "gui/KeyCommands.h"
 #include "gui/SignalWatcher.h"
 #include "gui/X11ScreenBlanking.h"
 #include "platform/Registry.h"
@@ -88,6 +89,7 @@ ScreenMetrics PrimaryScreenMetrics() {
 TfrmFullScreen::TfrmFullScreen(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
   frmFullScreen = this;
   BuildControls();
+  EnableDetectableAutoRepeat();  // a held key: one release, when it comes up
 }
 
 TfrmFullScreen::~TfrmFullScreen() {
@@ -247,10 +249,11 @@ void TfrmFullScreen::NewPuzzle() {
     const int left = random_->Random(screen_.Width - DrawGrid1->width());
     const int top = random_->Random(screen_.Height - DrawGrid1->height());
     DrawGrid1->move(left, top);
-    // The texts and the picture go below the bottom of a landscape screen.
+    // The texts go below the bottom of a landscape screen (on a portrait one they stay
+    // on it, empty); the picture goes below the bottom of any screen.
     for (int i = 1; i <= 11; ++i) MoveTop(StaticText(i), screen_.Width);
     for (int i = 1; i <= 11; ++i) StaticText(i)->setText(QString());
-    MoveTop(Image1, screen_.Width);
+    MoveTop(Image1, screen_.Height);
   } else {
     SetCursorVisible(true);
     for (int i = 1; i <= 8; ++i) MoveTop(StaticText(i), HomeDigitsTop);
@@ -455,15 +458,14 @@ void TfrmFullScreen::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TfrmFullScreen::keyReleaseEvent(QKeyEvent* event) {
-  if (event->isAutoRepeat()) return;  // a held key gives one release
-  FormKeyUp(event->key(), event->modifiers());
+  if (!IsKeyUp(*event)) return;  // a held key gives one release
+  FormKeyUp(CommandKey(*event), event->modifiers());
 }
 
 // ---- Run mode ---------------------------------------------------------------------
 
 int RunSaver(QApplication& application) {
   QApplication::setApplicationName(QStringLiteral("Varnok Puzzle"));
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("Varnok Puzzle"));
   {
     TfrmFullScreen form;
     form.setWindowTitle(QStringLiteral("Varnok Puzzle"));

@@ -20,6 +20,9 @@ constexpr qint64 kSinkBufferUSecs = 100'000;
 // once the silence is used up the last real sample has passed the sink's buffer and the
 // device's own (about as long), and stopping the sink cannot drop any of it.
 constexpr qint64 kSilenceUSecs = 2 * kSinkBufferUSecs + 200'000;
+// A sound cut by the next one is still heard for at least its first 10 ms: the cut
+// never swallows a sound whole, as it would when two come within the output's latency.
+constexpr qint64 kHeardBeforeCutUSecs = 10'000;
 // Stops a sound whose sink never reports that it ran dry.
 constexpr qint64 kWatchdogSlackMs = 2000;
 
@@ -52,6 +55,8 @@ WaveFeed::WaveFeed(QObject* parent) : QIODevice(parent) {
 
 void WaveFeed::Load(const char* samples, qint64 length, char silenceByte, qint64 silence,
                     bool loop) {
+  lead_.clear();
+  leadPosition_ = 0;
   samples_ = samples;
   length_ = std::max<qint64>(length, 0);
   position_ = 0;
@@ -60,16 +65,31 @@ void WaveFeed::Load(const char* samples, qint64 length, char silenceByte, qint64
   loop_ = loop && length_ > 0;
 }
 
+void WaveFeed::Splice(qint64 keep, const char* samples, qint64 length, char silenceByte,
+                      qint64 silence, bool loop) {
+  QByteArray lead;
+  const qint64 end = std::min(keep, length_);
+  if (position_ < end && samples_ != nullptr) lead = QByteArray(samples_ + position_, end - position_);
+  Load(samples, length, silenceByte, silence, loop);
+  lead_ = lead;
+}
+
 void WaveFeed::Clear() { Load(nullptr, 0, 0, 0, false); }
 
 qint64 WaveFeed::bytesAvailable() const {
-  return (length_ - position_) + silenceLeft_ + QIODevice::bytesAvailable();
+  return (lead_.size() - leadPosition_) + (length_ - position_) + silenceLeft_ +
+         QIODevice::bytesAvailable();
 }
 
 qint64 WaveFeed::readData(char* data, qint64 maxSize) {
   qint64 done = 0;
   while (done < maxSize) {
-    if (position_ < length_) {
+    if (leadPosition_ < lead_.size()) {
+      const qint64 count = std::min(maxSize - done, lead_.size() - leadPosition_);
+      std::memcpy(data + done, lead_.constData() + leadPosition_, static_cast<std::size_t>(count));
+      leadPosition_ += count;
+      done += count;
+    } else if (position_ < length_) {
       const qint64 count = std::min(maxSize - done, length_ - position_);
       std::memcpy(data + done, samples_ + position_, static_cast<std::size_t>(count));
       position_ += count;
@@ -116,15 +136,34 @@ bool QtSoundOutput::Play(const QByteArray& wave, std::uint16_t flags) {
   format.setChannelCount(pcm->Channels);
   format.setSampleFormat(SampleFormatOf(pcm->BitsPerSample));
 
+  const bool async = flags & SoundFlag::Async;
+  const bool loop = async && (flags & SoundFlag::Loop);
+  const char silenceByte = pcm->BitsPerSample == 8 ? char(0x80) : char(0);
+  const qint64 silence = loop ? 0 : format.bytesForDuration(kSilenceUSecs);
+
+  // A sound playing in the same format is cut where the feed stands: what the sink has
+  // already taken of it is still heard (and at least its first milliseconds), then the
+  // new sound follows without a gap. Stopping the sink instead would drop all that, and
+  // a sound cut soon after its start would never be heard at all.
+  if (async && CanSplice(format)) {
+    watchdog_.stop();
+    const QByteArray cut = wave_;  // keeps the old bytes alive while the lead is copied
+    wave_ = wave;
+    feed_.Splice(format.bytesForDuration(kHeardBeforeCutUSecs),
+                 wave_.constData() + pcm->DataOffset, pcm->DataLength, silenceByte, silence, loop);
+    if (!loop) {
+      watchdog_.start(static_cast<int>(
+          (pcm->Duration(pcm->DataLength) + kHeardBeforeCutUSecs + kSilenceUSecs) / 1000 +
+          kWatchdogSlackMs));
+    }
+    return true;
+  }
+
   Stop();
   if (!PrepareSink(format)) return false;
 
-  const bool async = flags & SoundFlag::Async;
-  const bool loop = async && (flags & SoundFlag::Loop);
   wave_ = wave;  // a shallow copy: raw resource bytes stay where they are
-  feed_.Load(wave_.constData() + pcm->DataOffset, pcm->DataLength,
-             pcm->BitsPerSample == 8 ? char(0x80) : char(0),
-             loop ? 0 : format.bytesForDuration(kSilenceUSecs), loop);
+  feed_.Load(wave_.constData() + pcm->DataOffset, pcm->DataLength, silenceByte, silence, loop);
   sink_->start(&feed_);
   if (sink_->state() == QAudio::StoppedState || sink_->error() == QAudio::OpenError ||
       sink_->error() == QAudio::FatalError) {
@@ -155,6 +194,14 @@ void QtSoundOutput::Stop() {
     playing_ = false;
     emit Finished();
   }
+}
+
+bool QtSoundOutput::CanSplice(const QAudioFormat& format) const {
+  if (!IsPlaying() || sink_->format() != format) return false;
+  const QAudio::State state = sink_->state();
+  return (state == QAudio::ActiveState || state == QAudio::IdleState) &&
+         sink_->error() == QAudio::NoError &&
+         sinkDevice_ == QMediaDevices::defaultAudioOutput().id();
 }
 
 bool QtSoundOutput::PrepareSink(const QAudioFormat& format) {

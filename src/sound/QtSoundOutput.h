@@ -23,9 +23,15 @@ class WaveFeed final : public QIODevice {
 
   // `silenceByte` is the value of a silent sample byte (0x80 for unsigned 8-bit data).
   void Load(const char* samples, qint64 length, char silenceByte, qint64 silence, bool loop);
+  // Like Load, but first serves what has not yet been read of the first `keep` bytes of
+  // the sound loaded now (copied, so its bytes may go), then the new sound.
+  void Splice(qint64 keep, const char* samples, qint64 length, char silenceByte, qint64 silence,
+              bool loop);
   void Clear();
   // Samples and silence have all been read (a looping feed never ends).
-  bool Exhausted() const { return !loop_ && position_ >= length_ && silenceLeft_ == 0; }
+  bool Exhausted() const {
+    return !loop_ && leadPosition_ >= lead_.size() && position_ >= length_ && silenceLeft_ == 0;
+  }
 
   bool isSequential() const override { return true; }
   qint64 bytesAvailable() const override;
@@ -35,6 +41,8 @@ class WaveFeed final : public QIODevice {
   qint64 writeData(const char* data, qint64 maxSize) override;
 
  private:
+  QByteArray lead_;  // served before the samples
+  qint64 leadPosition_ = 0;
   const char* samples_ = nullptr;
   qint64 length_ = 0;
   qint64 position_ = 0;
@@ -64,6 +72,8 @@ class QtSoundOutput final : public QObject, public SoundOutput {
 
  private:
   bool PrepareSink(const QAudioFormat& format);
+  // Whether a new sound of `format` can follow the one playing in the same running sink.
+  bool CanSplice(const QAudioFormat& format) const;
   void SinkStateChanged();
 
   QByteArray wave_;  // shares the bytes that play, so they outlive the sound

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The settings dialog of the real program on an X server: Enter stores the defaults,
 # no argument opens the same dialog, and a stored Czech choice gives the Czech title.
+# Titles are read as a window manager reads them (_NET_WM_NAME); the dialog stands in
+# the middle of the screen.
 # Use: config_dialog.sh <path-of-ssaver>
 
 source "$(dirname "$0")/lib/common.sh"
@@ -17,7 +19,7 @@ open_dialog() {
   "$SSAVER" "$@" &
   DIALOG_PID=$!
   E2E_PIDS+=("$DIALOG_PID")
-  DIALOG_ID=$(wait_for_window "^$title\$") || fail "no window titled '$title' (arguments: $*)"
+  DIALOG_ID=$(wait_for_title "$title") || fail "no window titled '$title' (arguments: $*)"
   for i in $(seq 1 50); do
     [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$DIALOG_ID" ] && return 0
     sleep 0.1
@@ -41,6 +43,9 @@ start_xvfb 800x600
 open_dialog "$ENGLISH_TITLE" /c
 [ "$(xdotool getwindowgeometry "$DIALOG_ID" | sed -n 's/.*Geometry: //p')" = 307x384 ] ||
   fail "dialog size: $(xdotool getwindowgeometry "$DIALOG_ID")"
+# Centred on 800 x 600: at ((800 - 307) / 2, (600 - 384) / 2).
+position=$(xwininfo -id "$DIALOG_ID" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x "," y }')
+[ "$position" = 246,108 ] || fail "the dialog stands at $position, not centred at 246,108"
 close_with Return
 [ -f "$(store_file)" ] || fail "Enter stored nothing"
 for line in '"Speed"=dword:00000002' '"Number"=dword:00000000' '"Sound"=dword:00000001' \
@@ -60,8 +65,7 @@ close_with Escape
 write_store '"Language"=dword:00000001'
 cp "$(store_file)" "$E2E_TMP/before.reg"
 open_dialog "$CZECH_TITLE" /c
-[ "$(xdotool getwindowname "$DIALOG_ID")" = "$CZECH_TITLE" ] ||
-  fail "title: $(xdotool getwindowname "$DIALOG_ID")"
+[ "$(window_title "$DIALOG_ID")" = "$CZECH_TITLE" ] || fail "title: $(window_title "$DIALOG_ID")"
 close_with Escape
 cmp -s "$(store_file)" "$E2E_TMP/before.reg" || fail "Esc changed the store"
 

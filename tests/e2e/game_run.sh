@@ -86,14 +86,13 @@ kill -0 "$SAVER_PID" 2>/dev/null || fail "a click in the game ended the program"
 
 # T: the top five, closed by OK (Enter); the game goes on.
 xdotool key t
-wait_for_window "^Puzzle5 - Top 5$" >/dev/null || fail "T showed no top five"
+wait_for_title "Puzzle5 - Top 5" >/dev/null || fail "T showed no top five titled 'Puzzle5 - Top 5'"
 xdotool key Return
 for i in $(seq 1 50); do
-  [ -z "$(xdotool search --onlyvisible --name '^Puzzle5 - Top 5$' 2>/dev/null || true)" ] && break
+  title_shown "Puzzle5 - Top 5" || break
   sleep 0.1
 done
-[ -z "$(xdotool search --onlyvisible --name '^Puzzle5 - Top 5$' 2>/dev/null || true)" ] ||
-  fail "Enter did not close the top five"
+title_shown "Puzzle5 - Top 5" && fail "Enter did not close the top five"
 kill -0 "$SAVER_PID" 2>/dev/null || fail "closing the top five ended the program"
 
 # Esc: the way out, with exit code 0 and nothing on stderr.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The game's sounds from the real program, heard on a private PulseAudio null sink:
 # H starts a new game with the jingle PIVO, heard for its full five seconds; a click on
-# the tile left of the hole slides it with the click POSUN, heard whole.
+# the tile left of the hole slides it with the click POSUN, heard whole. Two clicks 10 ms
+# apart on the next tile slide it and then hit the hole: the slide's click is still
+# heard whole before the buzz BLBE of the second click, heard whole too.
 # Exits 77 (skipped) only when PulseAudio cannot run on this machine.
 # Use: game_sound.sh <path-of-ssaver>
 source "$(dirname "$0")/lib/common.sh"
@@ -19,6 +21,9 @@ sleep 6
 # The 5 x 5 board at home (332, 154) with the hole bottom right: the tile left of it.
 xdotool mousemove 588 570 click 1
 sleep 0.7
+# The next tile to the left, clicked twice: a slide, then a click on the hole.
+xdotool mousemove 516 570 click --repeat 2 --delay 10 1
+sleep 0.7
 stop_sound_recording
 xdotool key Escape
 wait_exit "$SAVER_PID" 10 >/dev/null || fail "Esc did not end the program"
@@ -30,8 +35,14 @@ echo "heard:"
 sed 's/^/  /' "$E2E_TMP/analysis.txt"
 mapfile -t clicks < <(awk '$1 == "click" { print $2 }' "$E2E_TMP/analysis.txt")
 mapfile -t heard < <(awk '$1 == "sound" { print $2, $3 }' "$E2E_TMP/analysis.txt")
-[ "${#heard[@]}" -eq 1 ] || fail "expected PIVO as the one sound besides the click, found ${#heard[@]}"
-[ "${#clicks[@]}" -eq 1 ] || fail "expected the slide's click whole once, found it ${#clicks[@]} times"
+buzz=$(awk '$1 == "buzz" { print $2 }' "$E2E_TMP/analysis.txt")
+[ "${#heard[@]}" -eq 2 ] || fail "expected PIVO and BLBE as the sounds besides the clicks, found ${#heard[@]}"
+[ "${#clicks[@]}" -eq 2 ] || fail "expected the slides' click whole twice, found it ${#clicks[@]} times"
+read -r buzzStart _ <<<"${heard[1]}"
+buzzLoud=$(awk '$1 == "sound" { n++; if (n == 2) print $4 }' "$E2E_TMP/analysis.txt")
+[ "$buzzLoud" -eq "$buzz" ] || fail "BLBE was heard with $buzzLoud loud samples of its $buzz"
+awk -v b="$buzzStart" -v c="${clicks[1]}" 'BEGIN { exit !(b > c && b - c < 0.2) }' ||
+  fail "BLBE did not follow the second slide's click at once"
 read -r pivoStart pivoEnd <<<"${heard[0]}"
 within "$(minus "$pivoEnd" "$pivoStart")" 5.1 0.3 ||
   fail "PIVO was heard for $(minus "$pivoEnd" "$pivoStart") s, not its 5.1 s"

@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Without a display the saver prints one line and ends with a non-zero exit code,
-# instead of Qt's abort and its page of text.
+# Without a display the saver prints one line and ends with exit code 2, instead of Qt's
+# abort and its page of text (or a core dump and nothing), whatever platform the user
+# chose in QT_QPA_PLATFORM.
 # Use: saver_no_display.sh <path-of-ssaver>
 
 source "$(dirname "$0")/lib/common.sh"
 SSAVER=$1
 
-code=0
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$SSAVER" /s >"$E2E_TMP/out" 2>"$E2E_TMP/err" || code=$?
-[ "$code" != 0 ] || fail "exit code 0 without a display"
-[ "$code" -lt 128 ] || fail "killed by a signal ($code): $(cat "$E2E_TMP/err")"
-[ "$(wc -l <"$E2E_TMP/err")" = 1 ] || fail "expected one line on stderr, got: $(cat "$E2E_TMP/err")"
-[ ! -s "$E2E_TMP/out" ] || fail "stdout: $(cat "$E2E_TMP/out")"
+for platform in "" "xcb" "wayland" "wayland;xcb" "xcb;wayland"; do
+  label=${platform:-unset}
+  settings=(-u DISPLAY -u WAYLAND_DISPLAY)
+  if [ -n "$platform" ]; then settings+=("QT_QPA_PLATFORM=$platform"); else settings+=(-u QT_QPA_PLATFORM); fi
+  for mode in /s /c; do
+    code=0
+    (ulimit -c 0; env "${settings[@]}" "$SSAVER" "$mode" >"$E2E_TMP/out" 2>"$E2E_TMP/err") || code=$?
+    [ "$code" = 2 ] || fail "QT_QPA_PLATFORM $label, $mode: exit code $code, stderr: $(cat "$E2E_TMP/err")"
+    [ "$(wc -l <"$E2E_TMP/err")" = 1 ] ||
+      fail "QT_QPA_PLATFORM $label, $mode: expected one line on stderr, got: $(cat "$E2E_TMP/err")"
+    [ ! -s "$E2E_TMP/out" ] || fail "QT_QPA_PLATFORM $label, $mode: stdout: $(cat "$E2E_TMP/out")"
+  done
+done
 echo "PASS"

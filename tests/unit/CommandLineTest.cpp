@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,18 @@ TEST(CommandLine, RunModes) {
       {{"/p", "1234"}, rmPreview, 1234},
       {{"/p", "1234", "extra"}, rmPreview, 1234},
       {{"/pa", "1"}, rmSaver, 0},
+      // The first character is removed whole, however many bytes it takes.
+      {{"\u2013c"}, rmConfigure, 0},
+      {{"\u2013C:1234"}, rmConfigure, 0},
+      {{"\u00e9a", "1234"}, rmChangePassword, 1234},
+      {{"\u2014p", "7"}, rmPreview, 7},
+      {{"\U0001F600c"}, rmConfigure, 0},
+      {{"\u00e9"}, rmSaver, 0},
+      {{"\u00e9\u00e9"}, rmSaver, 0},
+      // A continuation byte after a plain first character stays in the rest; a lead
+      // byte whose sequence breaks off goes alone.
+      {{"/\x80" "c"}, rmSaver, 0},
+      {{"\xC3" "c"}, rmConfigure, 0},
   };
   for (const ModeCase& c : cases) {
     ParseCommandLine(c.arguments);
@@ -69,6 +82,80 @@ TEST(CommandLine, HostWindowConversion) {
   for (const auto& [text, value] : cases) {
     ReadHostWindow(text);
     EXPECT_EQ(HostWindow, value) << "\"" << text << "\"";
+  }
+}
+
+// A system of the Windows 95 family with a system directory and, maybe, MPR.DLL.
+class PasswordSystem final : public SystemServices {
+ public:
+  struct Call {
+    std::string provider;
+    WindowHandle parent;
+  };
+
+  PasswordSystem(std::string directory, bool loads, bool hasExport)
+      : directory_(std::move(directory)), loads_(loads), hasExport_(hasExport) {}
+
+  bool IsNtFamily() const override { return false; }
+  WindowHandle ForegroundWindow() const override { return 0; }
+  void SetForegroundWindow(WindowHandle) override {}
+  std::string SystemDirectory() const override { return directory_; }
+  std::unique_ptr<PasswordLibrary> LoadPasswordLibrary(const std::string& path) override {
+    loaded.push_back(path);
+    if (!loads_) return nullptr;
+    return std::make_unique<Library>(*this);
+  }
+
+  std::vector<std::string> loaded;
+  std::vector<Call> calls;
+
+ private:
+  class Library final : public PasswordLibrary {
+   public:
+    explicit Library(PasswordSystem& system) : system_(system) {}
+    bool HasVerifyScreenSavePwd() const override { return false; }
+    bool VerifyScreenSavePwd(WindowHandle) override { return false; }
+    bool HasPwdChangePassword() const override { return system_.hasExport_; }
+    void PwdChangePassword(const std::string& provider, WindowHandle parent) override {
+      system_.calls.push_back({provider, parent});
+    }
+
+   private:
+    PasswordSystem& system_;
+  };
+
+  std::string directory_;
+  bool loads_;
+  bool hasExport_;
+};
+
+TEST(CommandLine, ChangePasswordAsksMprForTheSaverProviderWithTheHostWindow) {
+  struct Case {
+    const char* directory;
+    bool loads, hasExport;
+    const char* path;
+    bool called;
+  };
+  const Case cases[] = {
+      {"C:\\WINDOWS\\SYSTEM", true, true, "C:\\WINDOWS\\SYSTEM\\MPR.DLL", true},
+      {"C:\\", true, true, "C:\\MPR.DLL", true},
+      {"", true, true, "MPR.DLL", true},
+      {"C:\\WINDOWS\\SYSTEM", true, false, "C:\\WINDOWS\\SYSTEM\\MPR.DLL", false},
+      {"C:\\WINDOWS\\SYSTEM", false, true, "C:\\WINDOWS\\SYSTEM\\MPR.DLL", false},
+  };
+  for (const Case& c : cases) {
+    PasswordSystem system(c.directory, c.loads, c.hasExport);
+    SetSystemServices(&system);
+    ParseCommandLine({"/a", "$4D2"});
+    ASSERT_EQ(RunMode, rmChangePassword);
+    ChangePassword();
+    SetSystemServices(nullptr);
+    EXPECT_EQ(system.loaded, std::vector<std::string>{c.path}) << c.directory;
+    ASSERT_EQ(system.calls.size(), c.called ? 1u : 0u) << c.directory;
+    if (c.called) {
+      EXPECT_EQ(system.calls[0].provider, "SCRSAVE");
+      EXPECT_EQ(system.calls[0].parent, 1234);
+    }
   }
 }
 

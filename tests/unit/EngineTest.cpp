@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include "engine/AutoSolve.h"
@@ -297,6 +298,17 @@ TEST(PlayerMoves, WinBookkeepingAcrossTwoLevels) {
   RecordGameResult(s);
   EXPECT_EQ(s.CurrentScore.Level, 2);
   EXPECT_EQ(s.CurrentScore.Seconds, 330);
+
+  // Hours count 3600 seconds each, also past a day.
+  const std::tuple<int, int, int, int> clocks[] = {
+      {1, 0, 0, 3600}, {2, 5, 30, 7530}, {25, 59, 59, 93599}, {100, 0, 1, 360001}};
+  for (const auto& [hours, minutes, seconds, total] : clocks) {
+    s.ClockHours = hours;
+    s.ClockMinutes = minutes;
+    s.ClockSeconds = seconds;
+    RecordGameResult(s);
+    EXPECT_EQ(s.CurrentScore.Seconds, total) << hours << "h " << minutes << "m " << seconds << "s";
+  }
 
   s.BoardSize = 5;
   EXPECT_EQ(&RecordGameResult(s), &s.TopScores5);

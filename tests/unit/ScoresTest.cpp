@@ -2,6 +2,7 @@
 // time and name formats.
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstring>
 #include <string>
@@ -91,6 +92,35 @@ TEST(TopScores, CzechNamesSurviveTheCodePage) {
   EXPECT_EQ(bytes.size(), 19u) << "one byte per character";
   EXPECT_EQ(Cp1250ToUtf8(bytes), name);
   EXPECT_EQ(Utf8ToCp1250("日本"), "??");
+}
+
+// Every byte of the upper half against the system's own converter: the same character,
+// and back to the same byte; where the code page has no character, U+FFFD.
+TEST(TopScores, CodePageUpperHalfMatchesIconv) {
+  iconv_t converter = iconv_open("UTF-8", "CP1250");
+  ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << "iconv has no CP1250";
+  int undefined = 0;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    char in[1] = {static_cast<char>(b)};
+    char out[8] = {};
+    char* inPtr = in;
+    char* outPtr = out;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof(out);
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    const bool defined = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+    const std::string byte(1, static_cast<char>(b));
+    if (!defined) {
+      ++undefined;
+      EXPECT_EQ(Cp1250ToUtf8(byte), "\xEF\xBF\xBD") << "byte 0x" << std::hex << b;
+      continue;
+    }
+    const std::string expected(out, static_cast<std::size_t>(outPtr - out));
+    EXPECT_EQ(Cp1250ToUtf8(byte), expected) << "byte 0x" << std::hex << b;
+    EXPECT_EQ(Utf8ToCp1250(expected), byte) << "byte 0x" << std::hex << b;
+  }
+  iconv_close(converter);
+  EXPECT_EQ(undefined, 5) << "0x81, 0x83, 0x88, 0x90 and 0x98 have no character";
 }
 
 using ScoreStoreTest = TempStoreTest;

@@ -152,12 +152,16 @@ std::string UseUnwritableStore() {
 TEST_F(StoreFaultTest, FolderTheUserCannotWriteLeavesTheStoreAsItWas) {
   WriteFullStore();
   const std::string before = ReadFile(StoreFile());
-  // The user's own folder without write permission. Root ignores permission bits, so the
-  // program runs as an ordinary user in a child process.
-  for (const fs::path& p : {root_, StoreFile().parent_path(), StoreFile()})
-    ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+  // The user's own folder without write permission. Root ignores permission bits, so as
+  // root the folder is handed to an ordinary user who runs the program in a child
+  // process; an ordinary user runs it as is (handing files away needs root).
+  const bool asRoot = ::geteuid() == 0;
+  if (asRoot) {
+    for (const fs::path& p : {root_, StoreFile().parent_path(), StoreFile()})
+      ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+  }
   fs::permissions(StoreFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(Child(UseUnwritableStore, kNobody).Wait(), "");
+  EXPECT_EQ(Child(UseUnwritableStore, asRoot ? std::optional<uid_t>(kNobody) : std::nullopt).Wait(), "");
   fs::permissions(StoreFile().parent_path(), fs::perms::owner_all);
   EXPECT_EQ(ReadFile(StoreFile()), before);
   EXPECT_TRUE(StrayFiles().empty());
@@ -165,7 +169,7 @@ TEST_F(StoreFaultTest, FolderTheUserCannotWriteLeavesTheStoreAsItWas) {
 
 TEST_F(StoreFaultTest, ReadOnlyFileSystemLeavesTheStoreAsItWas) {
   if (!MountTmpfs(root_, "size=1m,mode=0700"))
-    GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    GTEST_SKIP() << "mounting a tmpfs needs root (in a mount namespace of its own); not permitted here";
   WriteFullStore();
   const std::string before = ReadFile(StoreFile());
   ASSERT_EQ(::mount(nullptr, root_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
@@ -175,7 +179,7 @@ TEST_F(StoreFaultTest, ReadOnlyFileSystemLeavesTheStoreAsItWas) {
 
 TEST_F(StoreFaultTest, FullDiskRaisesOnWriteAndKeepsThePreviousFile) {
   if (!MountTmpfs(root_, "size=64k,mode=0700"))
-    GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    GTEST_SKIP() << "mounting a tmpfs needs root (in a mount namespace of its own); not permitted here";
   WriteFullStore();
   const std::string before = ReadFile(StoreFile());
 

@@ -186,7 +186,6 @@ TEST_F(ConfigDialogTest, WithoutStoreOpensWithDesignedLayoutAndDefaults) {
   EXPECT_EQ(dialog->SpeedBar->value(), 2);
   EXPECT_EQ(dialog->RadioGroup1->ItemIndex(), 0);
   EXPECT_TRUE(dialog->CheckBox1->isChecked());
-  EXPECT_EQ(dialog->CheckBox1->layoutDirection(), Qt::RightToLeft);
   EXPECT_EQ(dialog->RadioGroup2->ItemIndex(), 0);
   EXPECT_TRUE(dialog->butOK->isDefault());
 
@@ -195,6 +194,36 @@ TEST_F(ConfigDialogTest, WithoutStoreOpensWithDesignedLayoutAndDefaults) {
   EXPECT_EQ(LanguageTexts(*dialog), english);
   ExpectFixedTexts(*dialog);
   EXPECT_FALSE(QFile::exists(StoreFile()));
+}
+
+// "Sound" starts at the left margin of the other captions; the box stands after it, at
+// the control's right edge, and a click on the text ticks it as well.
+TEST_F(ConfigDialogTest, CheckBoxTextStartsAtTheLeftMarginWithTheBoxAfterIt) {
+  auto dialog = OpenDialog();
+  for (int language : {0, 1}) {
+    dialog->RadioGroup2->SetItemIndex(language);
+    const QImage image = dialog->CheckBox1->grab().toImage();
+    const QColor background = dialog->CheckBox1->palette().color(QPalette::Window);
+    auto inked = [&](int x) {
+      for (int y = 0; y < image.height(); ++y)
+        if (qGray(image.pixel(x, y)) < 100) return true;
+      return false;
+    };
+    int firstInk = 0;
+    while (firstInk < image.width() && !inked(firstInk)) ++firstInk;
+    int textEnd = firstInk;
+    while (textEnd < image.width() && (inked(textEnd) || inked(textEnd + 1))) ++textEnd;
+    EXPECT_LE(firstInk, 1) << "language " << language;
+    const int textWidth = dialog->CheckBox1->fontMetrics().horizontalAdvance(dialog->CheckBox1->text());
+    EXPECT_LE(textEnd, textWidth + 2) << "language " << language;
+    // The box: something other than the background in the last columns.
+    bool box = false;
+    for (int y = 0; y < image.height(); ++y)
+      box = box || image.pixelColor(image.width() - 6, y) != background;
+    EXPECT_TRUE(box) << "language " << language;
+  }
+  QTest::mouseClick(dialog->CheckBox1, Qt::LeftButton, {}, QPoint(4, 8));
+  EXPECT_FALSE(dialog->CheckBox1->isChecked());
 }
 
 TEST_F(ConfigDialogTest, TabOrderStartsAtOk) {

@@ -195,6 +195,41 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"GameReturn", true, Qt::Key_Return, kNone, Outcome::Nothing}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
+// A release as the X server reports it: Qt's key code and the X key code of the key.
+void ReleaseKey(QWidget* window, int key, quint32 x11KeyCode) {
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, x11KeyCode, 0, 0);
+  QApplication::sendEvent(window, &release);
+}
+
+// Qt's key codes for the Cyrillic letters on the keys a US layout labels H, T and A.
+constexpr int kCyrillicEr = 0x0420;
+constexpr int kCyrillicIe = 0x0415;
+constexpr int kCyrillicEf = 0x0424;
+
+// Where the layout gives a key no Latin letter, the keys in the places of H, A and T
+// (X key codes 43, 38 and 28) are those commands; a Latin letter is itself wherever
+// it sits (the French layout's Q is in the place of the US A).
+TEST_F(GameTest, KeysWithoutALatinLetterActByTheirPlace) {
+  ReleaseKey(&Form(), kCyrillicEr, 43);
+  EXPECT_FALSE(Puzzle.AutoMode);
+  EXPECT_EQ(sound_.played, std::vector<std::string>{"PIVO"});
+
+  ReleaseKey(&Form(), Qt::Key_Q, 38);
+  EXPECT_FALSE(Puzzle.AutoMode);
+  ReleaseKey(&Form(), 0x0419 /* the Cyrillic short I, in the place of Q */, 24);
+  EXPECT_FALSE(Puzzle.AutoMode);
+
+  ModalScript dialogs({ModalScript::Ok()});
+  ReleaseKey(&Form(), kCyrillicIe, 28);
+  EXPECT_EQ(dialogs.seen, std::vector<std::string>{"top5:Puzzle5 - Top 5"});
+
+  ReleaseKey(&Form(), kCyrillicEf, 38);
+  EXPECT_TRUE(Puzzle.AutoMode);
+  EXPECT_FALSE(Left());
+  ReleaseKey(&Form(), Qt::Key_A, 0);  // A in the saver quits, as any key but H
+  EXPECT_TRUE(Left());
+}
+
 // A control that holds the focus still lets the window see the release, once; releases
 // of a held key's auto-repeat are not commands.
 TEST_F(GameTest, EveryReleaseReachesTheWindowOnceAndAutoRepeatIsNoCommand) {

@@ -110,7 +110,7 @@ TEST_F(GameTest, ClicksOnTheBoardInTheSaverLeaveAndOnASolvedBoardReturnToTheSave
   EXPECT_TRUE(Puzzle.AutoMode);
   EXPECT_FALSE(Left());
   EXPECT_TRUE(sound_.played.empty());
-  EXPECT_EQ(Form().Image1->y(), 1024);
+  EXPECT_EQ(Form().Image1->y(), 768);
 }
 
 // A real click on the shown window goes through the grid's mapping to the cell.

@@ -113,7 +113,8 @@ TEST_P(SaverLayout, CentresTheDesignAreaAndKeepsTheHomePositions) {
   EXPECT_EQ(form.DrawGrid1->size(), QSize(360, 460));
   EXPECT_EQ(form.DrawGrid1->x(), c.Width > 360 ? c.Width - 361 : 0);
   EXPECT_EQ(form.DrawGrid1->y(), c.Height > 460 ? c.Height - 461 : 0);
-  EXPECT_EQ(form.Image1->y(), c.Width);
+  EXPECT_EQ(form.Image1->y(), c.Height);
+  EXPECT_FALSE(form.rect().intersects(form.Image1->geometry())) << "the picture is on the screen";
   for (QLabel* text : {form.StaticText1, form.StaticText9, form.StaticText10, form.StaticText11}) {
     EXPECT_EQ(text->y(), c.Width);
     EXPECT_TRUE(text->text().isEmpty());
@@ -134,7 +135,8 @@ TEST_P(SaverLayout, CentresTheDesignAreaAndKeepsTheHomePositions) {
 INSTANTIATE_TEST_SUITE_P(Screens, SaverLayout,
                          ::testing::Values(LayoutCase{640, 480, 0, 0}, LayoutCase{1024, 768, 192, 144},
                                            LayoutCase{1023, 767, 191, 143}, LayoutCase{637, 477, -1, -1},
-                                           LayoutCase{600, 400, -20, -40}));
+                                           LayoutCase{600, 400, -20, -40},
+                                           LayoutCase{768, 1024, 64, 272}));
 
 TEST_F(SaverWindowTest, StartsTheSaverOnTheFirstPictureWithThePointerHidden) {
   TfrmFullScreen& form = Create(1024, 768);

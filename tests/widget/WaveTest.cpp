@@ -325,6 +325,29 @@ TEST(WaveDataTest, TheFeedServesTheSamplesThenSilenceThenNothing) {
   EXPECT_FALSE(feed.Exhausted());
 }
 
+// A new sound follows the one playing where the feed stands, but never before the
+// first bytes of the old one have been served.
+TEST(WaveDataTest, ASplicedSoundFollowsTheFirstBytesOfTheCutOne) {
+  const QByteArray first("\x01\x02\x03\x04\x05\x06", 6);
+  const QByteArray second("\x0A\x0B", 2);
+  WaveFeed feed;
+  feed.Load(first.constData(), first.size(), '\0', 3, false);
+  feed.Splice(4, second.constData(), second.size(), '\0', 1, false);  // nothing read yet
+  EXPECT_EQ(feed.bytesAvailable(), 7);
+  EXPECT_EQ(feed.read(100), QByteArray("\x01\x02\x03\x04\x0A\x0B\0", 7));
+  EXPECT_TRUE(feed.Exhausted());
+
+  feed.Load(first.constData(), first.size(), '\0', 3, false);
+  EXPECT_EQ(feed.read(2), QByteArray("\x01\x02", 2));
+  feed.Splice(4, second.constData(), second.size(), '\0', 0, false);
+  EXPECT_EQ(feed.read(100), QByteArray("\x03\x04\x0A\x0B", 4));
+
+  feed.Load(first.constData(), first.size(), '\0', 3, false);
+  EXPECT_EQ(feed.read(5), QByteArray("\x01\x02\x03\x04\x05", 5));
+  feed.Splice(4, second.constData(), second.size(), '\0', 0, false);  // well under way: cut at once
+  EXPECT_EQ(feed.read(100), QByteArray("\x0A\x0B", 2));
+}
+
 // Run in a fresh process so that no earlier test has met a real audio server.
 TEST(QtSoundOutputDeathTest, WithoutAnAudioServerThereIsNoDeviceAndPlayAborts) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

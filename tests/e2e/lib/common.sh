@@ -24,13 +24,13 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb with one screen of the given size (e.g. 1024x768) on a free display
-# number and exports DISPLAY.
+# Starts Xvfb with one screen of the given size (e.g. 1024x768) and colour depth (24
+# unless given) on a free display number and exports DISPLAY.
 start_xvfb() {
-  local size=$1 display
+  local size=$1 depth=${2:-24} display
   for display in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-    Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
+    Xvfb ":$display" -screen 0 "${size}x${depth}" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     export DISPLAY=":$display"
     local i
@@ -247,4 +247,35 @@ set_dummy_monitor() {
     xrandr --addmode "$output" "$name"
   fi
   xrandr --output "$output" --mode "$name" --pos "${x}x${y}"
+}
+
+# The title a window manager shows for window $1: _NET_WM_NAME (xdotool reads only the
+# older WM_NAME).
+window_title() {
+  xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME([^)]*) = "\(.*\)"$/\1/p'
+}
+
+# Waits up to $2 seconds (default 10) for a mapped window whose _NET_WM_NAME is exactly
+# $1; prints its id.
+wait_for_title() {
+  local title=$1 limit=${2:-10} i id
+  for i in $(seq 1 $((limit * 10))); do
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
+      if [ "$(window_title "$id")" = "$title" ]; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# Whether a mapped window has _NET_WM_NAME $1 right now.
+title_shown() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
+    [ "$(window_title "$id")" = "$1" ] && return 0
+  done
+  return 1
 }

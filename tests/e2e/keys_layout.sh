@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The commands under other keyboard layouts, on an X server. With a Russian layout the
+# keys that a US layout labels H, A and T give Cyrillic letters; they still start the
+# game, show the top five and return to the saver. A Latin layout (French) keeps
+# matching by letter: its A (where a US layout has Q) is A, the key at the US A's place
+# (its Q) is no command.
+# Use: keys_layout.sh <path-of-ssaver>
+
+source "$(dirname "$0")/lib/common.sh"
+SSAVER=$1
+
+in_game() {
+  import -window root "$E2E_TMP/now.png"
+  [ "$(convert "$E2E_TMP/now.png" -format '%[hex:p{330,152}]' info: | cut -c1-6)" = FF0000 ]
+}
+
+running() { kill -0 "$SAVER_PID" 2>/dev/null; }
+
+start_xvfb 1024x768
+write_store '"Speed"=dword:00000005'
+
+# Russian: the keys are pressed by their Cyrillic letters, so xdotool uses the layout's
+# own keys (for a Latin letter it would borrow a spare key).
+setxkbmap -layout ru || skip "setxkbmap cannot load the Russian layout"
+start_saver "$SSAVER"
+xdotool key Cyrillic_er  # the H key
+sleep 0.5
+running || fail "the H key under the Russian layout ended the saver"
+in_game || fail "the H key under the Russian layout did not start the game"
+xdotool key Cyrillic_ie  # the T key
+wait_for_title "Puzzle5 - Top 5" 5 >/dev/null || fail "the T key under the Russian layout showed no top five"
+xdotool key Return
+sleep 0.5
+title_shown "Puzzle5 - Top 5" && fail "Enter did not close the top five"
+xdotool key Cyrillic_ef  # the A key
+sleep 0.5
+running || fail "the A key in the game under the Russian layout ended the program"
+in_game && fail "the A key under the Russian layout did not return to the saver"
+xdotool key Cyrillic_ef  # in the saver A quits, like any key but H
+wait_exit "$SAVER_PID" 10 >/dev/null || fail "the A key in the saver did not end it"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
+
+# French: letters count, wherever they sit.
+setxkbmap -layout fr || skip "setxkbmap cannot load the French layout"
+start_saver "$SSAVER"
+xdotool key h
+sleep 0.5
+in_game || fail "H under the French layout did not start the game"
+xdotool key q  # at the place of the US A
+sleep 0.5
+running || fail "Q in the game ended the program"
+in_game || fail "Q (at the US A's place) under the French layout left the game"
+xdotool key a
+sleep 0.5
+in_game && fail "A under the French layout did not return to the saver"
+xdotool key Escape
+wait_exit "$SAVER_PID" 10 >/dev/null || fail "Esc did not end the program"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Esc"
+[ ! -s "$E2E_TMP/stderr" ] || fail "the program printed: $(cat "$E2E_TMP/stderr")"
+echo "PASS"
