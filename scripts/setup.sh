@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-apps imagemagick
   pulseaudio pulseaudio-utils sox
   clang libclang-rt-dev
+  strace
   "$@"
 )
 
