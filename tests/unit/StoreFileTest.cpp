@@ -139,6 +139,37 @@ TEST_F(StoreFileTest, WindowsExportIsReadAndRewrittenAsRegedit4) {
   EXPECT_EQ(ReadFile(StoreFile().string() + ".bad"), damaged);
 }
 
+// A store the program wrote (fixtures/written.reg), imported into Wine's registry with
+// `wine regedit /S written.reg` and exported again with `wine regedit /E export.reg
+// "HKEY_CURRENT_USER\Software\Varnok Puzzle"` (fixtures/regedit-export.reg, UTF-16LE):
+// the export holds the same values, and the saver reads its settings and top scores from it.
+TEST_F(StoreFileTest, RegeditExportOfAWrittenStoreHoldsTheSameValues) {
+  const std::string fixtures = VARNOK_TEST_FIXTURES;
+  const RegistryDocument written = ParseRegistryText(ReadFile(fixtures + "/written.reg"));
+  const std::string exported = ReadFile(fixtures + "/regedit-export.reg");
+  ASSERT_EQ(exported.substr(0, 2), "\xFF\xFE");
+  const RegistryDocument read = ParseRegistryText(exported);
+  EXPECT_FALSE(read.Damaged);
+  ASSERT_EQ(written.Keys.size(), 1u);
+  ASSERT_EQ(read.Keys.size(), 1u);
+  EXPECT_EQ(read.Keys[0].Path, written.Keys[0].Path);
+  EXPECT_EQ(read.Keys[0].Values.size(), written.Keys[0].Values.size());
+  for (const RegistryValue& value : written.Keys[0].Values) {
+    const RegistryValue* same = read.FindValue(written.Keys[0].Path, value.Name);
+    ASSERT_NE(same, nullptr) << value.Name;
+    EXPECT_EQ(same->Type, value.Type) << value.Name;
+    EXPECT_EQ(same->Data, value.Data) << value.Name;
+  }
+
+  WriteStore(exported);
+  PuzzleState state;
+  ReadSaverSettings(state);
+  EXPECT_EQ(state.StepDelay, 60);
+  EXPECT_EQ(state.Language, 1);
+  EXPECT_EQ(ScoreNameBytes(state.TopScores4[0]), "Ji\xF8\xED");  // Jiří in Windows-1250
+  EXPECT_EQ(state.TopScores5[0].Seconds, 1301);
+}
+
 // A registry.reg that links to a file kept elsewhere is written through: the link stays,
 // its target gets the values, and a kept damaged copy is a file of its own.
 TEST_F(StoreFileTest, LinkedStoreIsWrittenThroughTheLink) {
