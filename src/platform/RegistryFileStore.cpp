@@ -162,7 +162,10 @@ void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
     if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
     struct stat info {};
     const fs::path stale = folder / name;
-    if (::lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(stale.c_str());
+    // Made by mkostemp: the user's own, 0600; anything else is not ours to remove.
+    if (::lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 07777) == 0600)
+      ::unlink(stale.c_str());
   }
 }
 

@@ -335,9 +335,14 @@ TEST_F(StoreFileTest, FoldersAreForTheUserAlone) {
 TEST_F(StoreFileTest, StaleTemporaryFilesAreRemovedByTheNextWrite) {
   ASSERT_TRUE(WriteSpeed(1));
   std::ofstream(Folder() / ".registry.reg.Ab12Cd") << "REGEDIT4\r\n";
+  fs::permissions(Folder() / ".registry.reg.Ab12Cd", fs::perms::owner_read | fs::perms::owner_write);
+  std::ofstream(Folder() / ".registry.reg.backup") << "a file of the user's own";
+  fs::permissions(Folder() / ".registry.reg.backup", fs::perms::owner_read | fs::perms::owner_write |
+                                                         fs::perms::group_read | fs::perms::others_read);
   std::ofstream(Folder() / "notes.txt") << "mine";
   ASSERT_TRUE(WriteSpeed(2));
-  EXPECT_EQ(FolderNames(Folder()), (std::set<std::string>{"registry.reg", "notes.txt"}));
+  EXPECT_EQ(FolderNames(Folder()),
+            (std::set<std::string>{"registry.reg", ".registry.reg.backup", "notes.txt"}));
 }
 
 // Damaged copies: the newest ten are kept, the same damage is kept once, and however many
