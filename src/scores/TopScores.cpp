@@ -68,9 +68,10 @@ bool SaveTopScores(UnsavedScores& unsaved) {
     if (!registry.OpenKey(kScoresKey, true)) return false;
     const std::pair<const char*, std::vector<ScoreEntry>*> tables[] = {{"Score4", &unsaved.Board4},
                                                                       {"Score5", &unsaved.Board5}};
-    for (const auto& [name, results] : tables) {
+    for (const auto& board : tables) {
+      std::vector<ScoreEntry>* results = board.second;
       if (results->empty()) continue;
-      registry.RewriteBinaryData(name, [&](const RegistryValue* stored) {
+      registry.RewriteBinaryData(board.first, [&](const RegistryValue* stored) {
         TopScoreTable table = StoredTable(stored);
         MergeTopScores(table, *results);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(table.data());
