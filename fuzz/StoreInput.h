@@ -91,7 +91,8 @@ inline std::string StoreTextFromInput(const std::uint8_t* data, std::size_t size
         kKey, {settings[i],
                (header[4] & (0x10 << i)) ? REG_BINARY : REG_DWORD,
                {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)}});
+                static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)},
+               {}});
   }
   const std::size_t length4 = std::min<std::size_t>(header[3], size);
   const std::vector<std::uint8_t> bytes[2] = {{data, data + length4},
@@ -101,7 +102,7 @@ inline std::string StoreTextFromInput(const std::uint8_t* data, std::size_t size
     std::uint32_t type = header[1 + i];
     if (type == 0) continue;
     if (type <= 3) type = type == 1 ? REG_BINARY : type == 2 ? REG_DWORD : REG_SZ;
-    document.SetValue(kKey, {names[i], type, bytes[i]});
+    document.SetValue(kKey, {names[i], type, bytes[i], {}});
   }
   return FormatRegistryText(document);
 }

@@ -1,6 +1,7 @@
-// The registry file parser on any text. What it reads, written out by the program, must
-// read back as the same keys and values, undamaged, and written again must not change:
-// otherwise a user's edited file would lose or change values at the next write.
+// The registry file parser on any text (8-bit or UTF-16LE). What it reads, written out by
+// the program, must read back as the same keys, values and comments, undamaged, and
+// written again must not change: otherwise a user's edited file would lose or change
+// values at the next write.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,15 +15,18 @@ namespace {
 
 void CheckSameDocument(const RegistryDocument& a, const RegistryDocument& b) {
   FUZZ_CHECK(a.Keys.size() == b.Keys.size());
+  FUZZ_CHECK(a.TrailingComments == b.TrailingComments);
   for (std::size_t k = 0; k < a.Keys.size(); ++k) {
     const RegistryKey& keyA = a.Keys[k];
     const RegistryKey& keyB = b.Keys[k];
     FUZZ_CHECK(keyA.Path == keyB.Path);
+    FUZZ_CHECK(keyA.Comments == keyB.Comments);
     FUZZ_CHECK(keyA.Values.size() == keyB.Values.size());
     for (std::size_t v = 0; v < keyA.Values.size(); ++v) {
       FUZZ_CHECK(keyA.Values[v].Name == keyB.Values[v].Name);
       FUZZ_CHECK(keyA.Values[v].Type == keyB.Values[v].Type);
       FUZZ_CHECK(keyA.Values[v].Data == keyB.Values[v].Data);
+      FUZZ_CHECK(keyA.Values[v].Comments == keyB.Values[v].Comments);
     }
   }
 }

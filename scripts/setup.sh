@@ -12,6 +12,7 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy xscreensaver
   pulseaudio pulseaudio-utils sox
   clang libclang-rt-dev
+  strace
   "$@"
 )
 

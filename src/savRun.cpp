@@ -419,7 +419,8 @@ void TfrmFullScreen::LeaveSaver() {
 
 bool TfrmFullScreen::FormClose() {
   if (!Puzzle.CloseAllowed) return false;
-  SaveTopScores(Puzzle.TopScores4, Puzzle.TopScores5);
+  hide();  // the screen is back at once, however long the store takes
+  SaveTopScores(Puzzle.Unsaved);
   return true;
 }
 

@@ -218,7 +218,12 @@ void TfrmFullScreen::RunWinSequence() {
     const std::string name = Utf8ToCp1250(typed);
     SetCurrentScoreName(Puzzle, name.data(), static_cast<int>(name.size()));
     // An empty name declines; a name is stored whichever button closed the dialog.
-    if (!name.empty()) InsertTopScore(table, Puzzle.CurrentScore);
+    if (!name.empty()) {
+      InsertTopScore(table, Puzzle.CurrentScore);
+      // Stored at once: a kill or a lost display later must not take the result along.
+      NoteNewTopScore(Puzzle.Unsaved, Puzzle.BoardSize, Puzzle.CurrentScore);
+      SaveTopScores(Puzzle.Unsaved);
+    }
   }
   ShowTopScores();
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "scores/ScoreEntry.h"
+#include "scores/UnsavedScores.h"
 
 constexpr int kMaxBoardSize = 5;
 constexpr int kHistoryLength = 300;  // 299 shuffle moves plus the starting cell
@@ -45,6 +46,7 @@ struct PuzzleState {
   TopScoreTable TopScores4{};
   TopScoreTable TopScores5{};
   ScoreEntry CurrentScore{};
+  UnsavedScores Unsaved;  // results of this run not stored yet
 };
 
 // Cell numbers count row by row from 1 (top left) to N*N (bottom right).

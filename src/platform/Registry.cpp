@@ -80,14 +80,24 @@ void TRegistry::WriteInteger(const std::string& name, std::int32_t number) {
   const auto bits = static_cast<std::uint32_t>(number);
   WriteValue({name, REG_DWORD,
               {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-               static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)}});
+               static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)},
+              {}});
 }
 
 void TRegistry::WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
 
 void TRegistry::WriteBinaryData(const std::string& name, const void* buffer, int size) {
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  WriteValue({name, REG_BINARY, std::vector<std::uint8_t>(bytes, bytes + std::max(size, 0))});
+  WriteValue({name, REG_BINARY, std::vector<std::uint8_t>(bytes, bytes + std::max(size, 0)), {}});
+}
+
+void TRegistry::RewriteBinaryData(const std::string& name, const BinaryRewrite& rewrite) {
+  if (currentPath_.empty()) throw ERegistryException("Failed to set data for '" + name + "'");
+  std::optional<RegistryDocument> stored = store_.Update([&](RegistryDocument& fresh) {
+    fresh.SetValue(currentPath_, {name, REG_BINARY, rewrite(fresh.FindValue(currentPath_, name)), {}});
+  });
+  if (!stored) throw ERegistryException("Failed to set data for '" + name + "'");
+  view_ = std::move(stored);
 }
 
 bool TRegistry::DeleteValue(const std::string& name) {

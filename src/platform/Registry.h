@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,12 @@ class TRegistry {
   void WriteInteger(const std::string& name, std::int32_t value);
   void WriteBool(const std::string& name, bool value);
   void WriteBinaryData(const std::string& name, const void* buffer, int size);
+
+  // Replaces a binary value with what `rewrite` makes of the value stored at this very
+  // moment (nullptr when there is none). The store stays locked from that read to the
+  // write, so a change another program makes meanwhile is not lost. Raises as a write does.
+  using BinaryRewrite = std::function<std::vector<std::uint8_t>(const RegistryValue* stored)>;
+  void RewriteBinaryData(const std::string& name, const BinaryRewrite& rewrite);
 
   // Never raises.
   bool DeleteValue(const std::string& name);

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr std::string_view kHeader = "REGEDIT4";
+// What regedit of Windows 2000 and later writes, in UTF-16LE.
+constexpr std::string_view kUnicodeHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kNewline = "\r\n";  // as Windows writes these files
 constexpr std::size_t kHexLineWidth = 77;      // hex lines wrap before 80 columns
 
@@ -44,6 +46,68 @@ bool IsStringValueLine(std::string_view line) {
   if (line.empty() || line.front() != '=') return false;
   line = Trim(line.substr(1));
   return !line.empty() && line.front() == '"';
+}
+
+void AppendUtf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+// UTF-16LE (after its byte-order mark) as UTF-8. A cut or unpaired unit becomes U+FFFD
+// and marks the text damaged.
+std::string Utf16LeToUtf8(std::string_view bytes, bool& damaged) {
+  std::string out;
+  out.reserve(bytes.size() / 2);
+  auto unit = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                      (static_cast<std::uint8_t>(bytes[i + 1]) << 8));
+  };
+  std::size_t i = 0;
+  for (; i + 1 < bytes.size(); i += 2) {
+    std::uint32_t code = unit(i);
+    if (code >= 0xD800 && code <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+        unit(i + 2) <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = 0xFFFD;
+      damaged = true;
+    }
+    AppendUtf8(out, code);
+  }
+  if (i < bytes.size()) {
+    AppendUtf8(out, 0xFFFD);
+    damaged = true;
+  }
+  return out;
+}
+
+// Every line end (CR LF, LF, or a lone CR of old Mac editors) as LF.
+std::string UnifyLineEnds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
 }
 
 // Logical lines: physical lines joined where a value line ends in a backslash (how
@@ -251,7 +315,7 @@ const RegistryKey* RegistryDocument::FindKey(std::string_view path) const {
 
 RegistryKey& RegistryDocument::CreateKey(std::string_view path) {
   if (RegistryKey* key = FindKey(path)) return *key;
-  Keys.push_back(RegistryKey{std::string(path), {}});
+  Keys.push_back(RegistryKey{std::string(path), {}, {}});
   return Keys.back();
 }
 
@@ -269,6 +333,7 @@ void RegistryDocument::SetValue(std::string_view path, RegistryValue value) {
     if (SameRegistryName(existing.Name, value.Name)) {
       existing.Type = value.Type;
       existing.Data = std::move(value.Data);
+      existing.Comments.insert(existing.Comments.end(), value.Comments.begin(), value.Comments.end());
       return;
     }
   }
@@ -285,18 +350,29 @@ bool RegistryDocument::DeleteValue(std::string_view path, std::string_view name)
   return true;
 }
 
-RegistryDocument ParseRegistryText(std::string_view text) {
+RegistryDocument ParseRegistryText(std::string_view raw) {
   RegistryDocument document;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  const std::vector<std::string> lines = LogicalLines(text);
+  std::string decoded;
+  if (raw.substr(0, 2) == "\xFF\xFE") {
+    decoded = Utf16LeToUtf8(raw.substr(2), document.Damaged);
+  } else {
+    if (raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
+    decoded = std::string(raw);
+  }
+  const std::vector<std::string> lines = LogicalLines(UnifyLineEnds(decoded));
   bool headerSeen = false;
-  std::string section;  // empty: no usable section yet
-  for (const std::string& raw : lines) {
-    const std::string_view line = Trim(raw);
-    if (line.empty() || line.front() == ';') continue;
+  std::string section;                  // empty: no usable section yet
+  std::vector<std::string> comments;  // waiting for the line they belong to
+  for (const std::string& text : lines) {
+    const std::string_view line = Trim(text);
+    if (line.empty()) continue;
+    if (line.front() == ';') {
+      comments.emplace_back(line);
+      continue;
+    }
     if (!headerSeen) {
       headerSeen = true;
-      if (line == kHeader) continue;
+      if (line == kHeader || line == kUnicodeHeader) continue;
       document.Damaged = true;  // read on: the entries below may still be good
     }
     if (line.front() == '[') {
@@ -315,7 +391,9 @@ RegistryDocument ParseRegistryText(std::string_view text) {
         document.Damaged = true;
         continue;
       }
-      document.CreateKey(section);
+      std::vector<std::string>& kept = document.CreateKey(section).Comments;
+      kept.insert(kept.end(), comments.begin(), comments.end());
+      comments.clear();
       continue;
     }
     std::optional<RegistryValue> value;
@@ -324,18 +402,31 @@ RegistryDocument ParseRegistryText(std::string_view text) {
       document.Damaged = true;
       continue;
     }
+    value->Comments = std::move(comments);
+    comments.clear();
     document.SetValue(section, std::move(*value));
   }
+  document.TrailingComments = std::move(comments);
   return document;
 }
 
 std::string FormatRegistryText(const RegistryDocument& document) {
   std::string out;
   out.append(kHeader).append(kNewline);
+  auto appendComments = [&](const std::vector<std::string>& comments) {
+    for (const std::string& comment : comments) out.append(comment).append(kNewline);
+  };
   for (const RegistryKey& key : document.Keys) {
-    out.append(kNewline).append("[").append(key.Path).append("]").append(kNewline);
-    for (const RegistryValue& value : key.Values) AppendValue(out, value);
+    out.append(kNewline);
+    appendComments(key.Comments);
+    out.append("[").append(key.Path).append("]").append(kNewline);
+    for (const RegistryValue& value : key.Values) {
+      appendComments(value.Comments);
+      AppendValue(out, value);
+    }
   }
+  if (!document.TrailingComments.empty()) out.append(kNewline);
+  appendComments(document.TrailingComments);
   out.append(kNewline);
   return out;
 }

@@ -9,6 +9,9 @@
 //   "Score4"=hex:01,00,00,00,...
 //
 // Key paths and value names compare without regard to ASCII case, as on Windows.
+// Files that Windows' regedit exports ("Windows Registry Editor Version 5.00", UTF-16LE
+// with a byte-order mark) and UTF-8 files are read by the same rules; CR, LF and CR LF
+// all end a line. Comment lines (";...") stay with the key or value line that follows them.
 
 #include <cstdint>
 #include <string>
@@ -27,11 +30,13 @@ struct RegistryValue {
   std::string Name;  // empty for the key's default value ("@")
   std::uint32_t Type = REG_NONE;
   std::vector<std::uint8_t> Data;
+  std::vector<std::string> Comments;  // the comment lines written above it
 };
 
 struct RegistryKey {
   std::string Path;  // full path from the root, e.g. HKEY_CURRENT_USER\Software\Varnok Puzzle
   std::vector<RegistryValue> Values;
+  std::vector<std::string> Comments;  // the comment lines written above its section line
 };
 
 bool SameRegistryName(std::string_view a, std::string_view b);
@@ -41,6 +46,7 @@ class RegistryDocument {
   std::vector<RegistryKey> Keys;  // in file order
   // The text had a bad header or lines that could not be read; those were skipped.
   bool Damaged = false;
+  std::vector<std::string> TrailingComments;  // comment lines after the last entry
 
   // A key exists when it has a section of its own or a subkey has one.
   bool HasKey(std::string_view path) const;

@@ -1,21 +1,28 @@
 #include "platform/RegistryFileStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr auto kLockPatience = std::chrono::seconds(5);
+constexpr int kMaxLinkHops = 40;  // as the kernel allows
 
 // A file descriptor closed on scope exit.
 class Descriptor {
@@ -33,11 +40,28 @@ class Descriptor {
   int fd_;
 };
 
-// Reads a whole file. Nothing when it cannot be read; an empty text when it is missing.
-std::optional<std::string> ReadWholeFile(const fs::path& file) {
-  Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+// Says once per run why the store is left alone; the program goes on as without a store.
+void SayStoreUnusable(const fs::path& file, const char* why) {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fprintf(stderr, "Varnok Puzzle: %s %s; settings and top scores are neither read nor stored\n",
+               file.c_str(), why);
+}
+
+// Reads a whole store file. Nothing when it cannot be read, and also when it is no
+// regular file (a FIFO would block, a device never ends) or is too large; an empty
+// text when it is missing. Opening never blocks.
+std::optional<std::string> ReadStoreFile(const fs::path& file) {
+  Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.ok()) {
     if (errno == ENOENT) return std::string();
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return std::nullopt;
+  if (!S_ISREG(info.st_mode)) {
+    SayStoreUnusable(file, "is not a regular file");
     return std::nullopt;
   }
   std::string text;
@@ -50,6 +74,10 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
     }
     if (got == 0) break;
     text.append(buffer, static_cast<std::size_t>(got));
+    if (text.size() > static_cast<std::size_t>(RegistryFileStore::kMaxFileSize)) {
+      SayStoreUnusable(file, "is larger than 16 MB");
+      return std::nullopt;
+    }
   }
   return text;
 }
@@ -67,11 +95,42 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// Others must not plant files in the store's folder: ours is the user's alone.
+void TightenOwnFolder(const fs::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+      (info.st_mode & 077) != 0)
+    ::chmod(folder.c_str(), 0700);
+}
+
+// Makes the folder and any missing folder above it, each for the user alone.
 bool MakeOwnerOnlyFolder(const fs::path& folder) {
   std::error_code error;
-  if (fs::is_directory(folder, error)) return true;
-  fs::create_directories(folder.parent_path(), error);
-  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+  if (!fs::is_directory(folder, error)) {
+    fs::path made;
+    for (const fs::path& part : folder) {
+      made /= part;
+      if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    if (!fs::is_directory(folder, error)) return false;
+  }
+  TightenOwnFolder(folder);
+  return true;
+}
+
+// The file a write replaces: the store itself, or where its chain of symbolic links
+// ends, so a linked store (kept with other dotfiles) stays linked. Nothing for a loop.
+std::optional<fs::path> WriteTarget(const fs::path& file) {
+  fs::path at = file;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat info {};
+    if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+    std::error_code error;
+    const fs::path next = fs::read_symlink(at, error);
+    if (error) return std::nullopt;
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return std::nullopt;
 }
 
 // Locks the folder itself: the file is replaced by rename, so a lock on it would be
@@ -86,17 +145,77 @@ bool LockFolder(int folderFd) {
   return true;
 }
 
-// Keeps the damaged file under a name of its own before it is replaced.
-bool KeepDamagedCopy(const fs::path& file) {
-  for (int n = 1; n < 100; ++n) {
-    fs::path copy = file;
-    copy += n == 1 ? ".bad" : ".bad." + std::to_string(n);
-    if (::link(file.c_str(), copy.c_str()) == 0) return true;
-    if (errno == EEXIST) continue;
-    std::error_code error;
-    return fs::copy_file(file, copy, fs::copy_options::none, error);
+// The names of the folder's entries.
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  return names;
+}
+
+// Temporary files are made only under the lock, so one found while holding it was left
+// by a writer that was killed before its rename.
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
+  for (const std::string& name : FolderEntries(folder)) {
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    struct stat info {};
+    const fs::path stale = folder / name;
+    // Made by mkostemp: the user's own, 0600; anything else is not ours to remove.
+    if (::lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 07777) == 0600)
+      ::unlink(stale.c_str());
   }
-  return false;
+}
+
+// Keeps the damaged text under a name of its own before the store is replaced:
+// registry.reg.bad, then .bad.2, .bad.3 and so on, a real file for the user alone. The
+// newest copies are kept, no more than kKeptDamagedCopies, and a damage already kept
+// by the newest copy is not kept twice.
+bool KeepDamagedCopy(const fs::path& file, const std::string& damaged) {
+  const fs::path folder = file.parent_path();
+  const std::string base = file.filename().string() + ".bad";
+  std::vector<std::pair<long, fs::path>> copies;  // number, file
+  for (const std::string& name : FolderEntries(folder)) {
+    if (name == base) {
+      copies.emplace_back(1, folder / name);
+    } else if (name.size() > base.size() + 1 && name.compare(0, base.size() + 1, base + ".") == 0 &&
+               name.find_first_not_of("0123456789", base.size() + 1) == std::string::npos &&
+               name.size() - base.size() - 1 <= 9) {
+      copies.emplace_back(std::stol(name.substr(base.size() + 1)), folder / name);
+    }
+  }
+  std::sort(copies.begin(), copies.end());
+  if (!copies.empty() && ReadStoreFile(copies.back().second) == damaged) return true;
+
+  long number = copies.empty() ? 1 : copies.back().first + 1;
+  for (;; ++number) {
+    const fs::path copy = number == 1 ? folder / base : folder / (base + "." + std::to_string(number));
+    Descriptor fd(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.ok()) {
+      if (errno == EEXIST && number < 1000000000) continue;
+      return false;
+    }
+    if (!WriteAll(fd.get(), damaged) || ::fsync(fd.get()) != 0) {
+      ::unlink(copy.c_str());
+      return false;
+    }
+    copies.emplace_back(number, copy);
+    break;
+  }
+  while (copies.size() > static_cast<std::size_t>(RegistryFileStore::kKeptDamagedCopies)) {
+    ::unlink(copies.front().second.c_str());
+    copies.erase(copies.begin());
+  }
+  return true;
+}
+
+// An absolute folder from the environment variable, or nothing.
+std::optional<fs::path> AbsoluteFromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value != '/') return std::nullopt;
+  return fs::path(value);
 }
 
 }  // namespace
@@ -104,24 +223,32 @@ bool KeepDamagedCopy(const fs::path& file) {
 RegistryFileStore::RegistryFileStore(fs::path file) : file_(std::move(file)) {}
 
 fs::path RegistryFileStore::DefaultPath() {
+  // A relative XDG_CONFIG_HOME is ignored, as the XDG rules say; the current folder is
+  // never a home.
   fs::path base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = fs::path(home) / ".config";
+  if (std::optional<fs::path> xdg = AbsoluteFromEnvironment("XDG_CONFIG_HOME")) {
+    base = *xdg;
+  } else if (std::optional<fs::path> home = AbsoluteFromEnvironment("HOME")) {
+    base = *home / ".config";
+  } else if (const passwd* user = ::getpwuid(::geteuid());
+             user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/') {
+    base = fs::path(user->pw_dir) / ".config";
   } else {
-    base = fs::current_path() / ".config";
+    return {};
   }
   return base / "varnok-puzzle" / "registry.reg";
 }
 
 std::optional<RegistryDocument> RegistryFileStore::Load() const {
-  std::optional<std::string> text = ReadWholeFile(file_);
+  if (file_.empty()) return std::nullopt;
+  TightenOwnFolder(file_.parent_path());
+  std::optional<std::string> text = ReadStoreFile(file_);
   if (!text) return std::nullopt;
   return ParseRegistryText(*text);
 }
 
 bool RegistryFileStore::Writable() const {
+  if (file_.empty()) return false;
   // Walk up to the nearest folder that exists: that is where the store would be made.
   fs::path folder = file_.parent_path();
   std::error_code error;
@@ -133,12 +260,16 @@ bool RegistryFileStore::Writable() const {
 
 std::optional<RegistryDocument> RegistryFileStore::Update(
     const std::function<void(RegistryDocument&)>& change) const {
-  const fs::path folder = file_.parent_path();
-  if (!MakeOwnerOnlyFolder(folder)) return std::nullopt;
+  if (file_.empty() || !MakeOwnerOnlyFolder(file_.parent_path())) return std::nullopt;
+  const std::optional<fs::path> target = WriteTarget(file_);
+  if (!target) return std::nullopt;
+  const fs::path folder = target->parent_path();
   Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folderFd.ok() || !LockFolder(folderFd.get())) return std::nullopt;
 
-  std::optional<std::string> text = ReadWholeFile(file_);
+  const std::string temporaryPrefix = "." + target->filename().string() + ".";
+  RemoveStaleTemporaries(folder, temporaryPrefix);
+  std::optional<std::string> text = ReadStoreFile(*target);
   if (!text) return std::nullopt;
   RegistryDocument document = ParseRegistryText(*text);
   const bool keepDamaged = document.Damaged && !text->empty();
@@ -146,12 +277,12 @@ std::optional<RegistryDocument> RegistryFileStore::Update(
   document.Damaged = false;
   const std::string output = FormatRegistryText(document);
 
-  std::string temporary = (folder / ".registry.reg.XXXXXX").string();
+  std::string temporary = (folder / (temporaryPrefix + "XXXXXX")).string();
   Descriptor tempFd(::mkostemp(temporary.data(), O_CLOEXEC));  // mode 0600
   if (!tempFd.ok()) return std::nullopt;
   const bool written = WriteAll(tempFd.get(), output) && ::fsync(tempFd.get()) == 0;
-  if (!written || (keepDamaged && !KeepDamagedCopy(file_)) ||
-      ::rename(temporary.c_str(), file_.c_str()) != 0) {
+  if (!written || (keepDamaged && !KeepDamagedCopy(file_, *text)) ||
+      ::rename(temporary.c_str(), target->c_str()) != 0) {
     ::unlink(temporary.c_str());
     return std::nullopt;
   }

@@ -1,11 +1,16 @@
 #pragma once
 // The per-user file that holds the registry on Linux:
-// $XDG_CONFIG_HOME/varnok-puzzle/registry.reg ($HOME/.config/... without XDG_CONFIG_HOME).
+// $XDG_CONFIG_HOME/varnok-puzzle/registry.reg ($HOME/.config/... without an absolute
+// XDG_CONFIG_HOME; the home folder comes from the password database when HOME is unset).
 //
 // Every change re-reads the file under an exclusive lock, changes only what it sets
 // or deletes, and replaces the file atomically, so two programs writing at the same
-// time never lose each other's values. A damaged file is kept beside it as
-// registry.reg.bad before it is first rewritten.
+// time never lose each other's values. A registry.reg that is a symbolic link is written
+// through: its target is the file replaced. A damaged file is kept beside it as
+// registry.reg.bad (then .bad.2, .bad.3, ..., the newest ten) before it is rewritten.
+// Anything but a regular file of sane size counts as a store that cannot be read.
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
@@ -15,9 +20,15 @@
 
 class RegistryFileStore {
  public:
+  // A larger file is no registry of this program: it is neither read nor replaced.
+  static constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
+  static constexpr int kKeptDamagedCopies = 10;
+
+  // An empty path is a store that can be neither read nor written.
   explicit RegistryFileStore(std::filesystem::path file);
 
-  // The store of the current user, from the environment.
+  // The store of the current user, from the environment; empty when the user has no
+  // home folder.
   static std::filesystem::path DefaultPath();
 
   const std::filesystem::path& File() const { return file_; }

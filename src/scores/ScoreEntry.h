@@ -26,5 +26,6 @@ static_assert(offsetof(ScoreEntry, NameLength) == 8);
 static_assert(offsetof(ScoreEntry, Name) == 9);
 static_assert(offsetof(ScoreEntry, Filler) == 29);
 
-using TopScoreTable = std::array<ScoreEntry, 5>;  // row 0 is the best
+constexpr std::size_t kTopScoreRows = 5;
+using TopScoreTable = std::array<ScoreEntry, kTopScoreRows>;  // row 0 is the best
 static_assert(sizeof(TopScoreTable) == 160);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -14,6 +15,15 @@ void ReadTable(TRegistry& registry, const char* name, TopScoreTable& table) {
   } catch (const ERegistryException&) {
     // A damaged value is not taken; the table stays empty for this run.
   }
+}
+
+// A stored table value as the loader takes it; empty when it is damaged.
+TopScoreTable StoredTable(const RegistryValue* value) {
+  TopScoreTable table{};
+  if (value != nullptr && value->Type == REG_BINARY && value->Data.size() <= sizeof table &&
+      !value->Data.empty())
+    std::memcpy(table.data(), value->Data.data(), value->Data.size());
+  return table;
 }
 
 std::string TwoDigitField(std::int32_t value) {
@@ -36,15 +46,44 @@ void LoadTopScores(TRegistry& registry, TopScoreTable& scores4, TopScoreTable& s
   ReadTable(registry, "Score5", scores5);
 }
 
-void SaveTopScores(const TopScoreTable& scores4, const TopScoreTable& scores5) {
+void NoteNewTopScore(UnsavedScores& unsaved, int boardSize, const ScoreEntry& result) {
+  std::vector<ScoreEntry>& results = boardSize == 4 ? unsaved.Board4 : unsaved.Board5;
+  // Below every result that ranks as high, as InsertTopScore places an equal one.
+  auto at = std::find_if(results.begin(), results.end(), [&](const ScoreEntry& row) {
+    return row.Level < result.Level || (row.Level == result.Level && row.Seconds < result.Seconds);
+  });
+  results.insert(at, result);
+  if (results.size() > kTopScoreRows) results.resize(kTopScoreRows);
+}
+
+void MergeTopScores(TopScoreTable& table, const std::vector<ScoreEntry>& results) {
+  for (const ScoreEntry& result : results)
+    if (IsTopScore(table, result)) InsertTopScore(table, result);
+}
+
+bool SaveTopScores(UnsavedScores& unsaved) {
+  if (unsaved.Empty()) return true;  // nothing of this run to store: the stored tables stand
   try {
     TRegistry registry;
-    if (!registry.OpenKey(kScoresKey, true)) return;
-    registry.WriteBinaryData("Score4", scores4.data(), static_cast<int>(sizeof(TopScoreTable)));
-    registry.WriteBinaryData("Score5", scores5.data(), static_cast<int>(sizeof(TopScoreTable)));
+    if (!registry.OpenKey(kScoresKey, true)) return false;
+    const std::pair<const char*, std::vector<ScoreEntry>*> tables[] = {{"Score4", &unsaved.Board4},
+                                                                      {"Score5", &unsaved.Board5}};
+    for (const auto& board : tables) {
+      std::vector<ScoreEntry>* results = board.second;
+      if (results->empty()) continue;
+      registry.RewriteBinaryData(board.first, [&](const RegistryValue* stored) {
+        TopScoreTable table = StoredTable(stored);
+        MergeTopScores(table, *results);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(table.data());
+        return std::vector<std::uint8_t>(bytes, bytes + sizeof table);
+      });
+      results->clear();
+    }
   } catch (const ERegistryException&) {
-    // Scores that cannot be stored are lost for this run only; nothing is shown.
+    // Kept for the next save; nothing is shown.
+    return false;
   }
+  return true;
 }
 
 void ClearTopScores() {

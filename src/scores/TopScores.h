@@ -7,6 +7,7 @@
 
 #include "platform/Registry.h"
 #include "scores/ScoreEntry.h"
+#include "scores/UnsavedScores.h"
 
 // Empties the scratch row and copies it into all ten table rows.
 void ResetScoreTables(ScoreEntry& current, TopScoreTable& scores4, TopScoreTable& scores5);
@@ -15,8 +16,21 @@ void ResetScoreTables(ScoreEntry& current, TopScoreTable& scores4, TopScoreTable
 // guard of its own: a damaged Score4 leaves its table empty but Score5 is still read.
 void LoadTopScores(TRegistry& registry, TopScoreTable& scores4, TopScoreTable& scores5);
 
-// Writes both tables, creating the key when it is missing. Errors are swallowed.
-void SaveTopScores(const TopScoreTable& scores4, const TopScoreTable& scores5);
+// Notes a result the win sequence put into the table of `boardSize` (4 or 5), so that
+// the next save stores it.
+void NoteNewTopScore(UnsavedScores& unsaved, int boardSize, const ScoreEntry& result);
+
+// Ranks results into a table with IsTopScore and InsertTopScore, best first.
+void MergeTopScores(TopScoreTable& table, const std::vector<ScoreEntry>& results);
+
+// Stores this run's unsaved results, creating the key when it is missing. Only a table
+// with unsaved results is written: under the store's lock its stored value is read
+// again and the results ranked into it, so no result another run stored meanwhile is
+// lost and a table cleared meanwhile stays cleared but for them. A stored value that
+// is not a binary of at most 160 bytes counts as an empty table. Stored results are
+// forgotten; results that could not be stored stay for the next save. Errors are
+// swallowed; returns whether nothing is left unsaved.
+bool SaveTopScores(UnsavedScores& unsaved);
 
 // Deletes the stored tables, if the key exists.
 void ClearTopScores();

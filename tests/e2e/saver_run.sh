@@ -2,8 +2,9 @@
 # The screen saver of the real program on an X server of 1024 x 768: a black screen
 # with the board wholly on it, at a place that differs between two runs; the board
 # changes while it solves, and no sound output is loaded; two mouse positions over the
-# background keep it running and the third ends it with exit code 0, after which the
-# store holds both score tables.
+# background keep it running and the third ends it with exit code 0 at once, even with
+# the store locked by another program; a run that won nothing leaves the store as it
+# was, also when another program changed it meanwhile.
 # Use: saver_run.sh <path-of-ssaver>
 
 source "$(dirname "$0")/lib/common.sh"
@@ -62,7 +63,8 @@ wait_saver_exit() {
 }
 
 start_xvfb 1024x768
-write_store '"Speed"=dword:00000005'
+older_row="01,00,00,00,05,00,00,00,03,4f,4c,44$(printf ',00%.0s' $(seq 13 32))"
+write_store '"Speed"=dword:00000005' "\"Score4\"=hex:$older_row"
 
 # First run: the window covers the screen; the board shows and moves.
 start_saver
@@ -89,15 +91,20 @@ sleep 0.3
 xdotool mousemove "$mouse_x" 300
 sleep 0.5
 kill -0 "$SAVER_PID" 2>/dev/null || fail "two mouse positions ended the saver"
+# Meanwhile another run stores a better result, and another program holds the store.
+newer_row="02,00,00,00,10,00,00,00,03,4e,45,57$(printf ',00%.0s' $(seq 13 32))"
+write_store '"Speed"=dword:00000005' "\"Score4\"=hex:$newer_row"
+cp "$(store_file)" "$E2E_TMP/newer.reg"
+flock -o "$(dirname "$(store_file)")" sleep 30 &
+E2E_PIDS+=($!)
+sleep 0.2
 xdotool mousemove "$mouse_x" 500
-wait_saver_exit
+wait_exit "$SAVER_PID" 3 >"$E2E_TMP/exit-code" || fail "the saver did not end at once"
+CODE=$(cat "$E2E_TMP/exit-code")
 [ "$CODE" = 0 ] || fail "exit code $CODE after the third mouse position"
 [ ! -s "$E2E_TMP/stderr" ] || fail "the saver printed: $(cat "$E2E_TMP/stderr")"
-for value in Score4 Score5; do
-  bytes=$(hex_bytes "$value")
-  [ "$bytes" = 160 ] || fail "$value holds $bytes bytes: $(cat "$(store_file)")"
-done
-grep -qF '"Speed"=dword:00000005' "$(store_file)" || fail "the setting was lost"
+cmp -s "$(store_file)" "$E2E_TMP/newer.reg" || fail "the store changed: $(cat "$(store_file)")"
+[ "$(hex_bytes Score4)" = 32 ] || fail "the newer result was overwritten"
 
 # Second run: the board lies elsewhere. A click on the background ends it at once.
 xdotool mousemove 0 0

@@ -124,6 +124,95 @@ TEST(RegistryText, RoundTripsEveryKindOfValue) {
   EXPECT_EQ(std::string(quoted->Data.begin(), quoted->Data.end()), std::string("C:\\path \"x\"\0", 12));
 }
 
+// UTF-16LE with a byte-order mark, as Windows' regedit writes.
+std::string Utf16Le(const std::string& ascii, bool byteOrderMark = true) {
+  std::string out = byteOrderMark ? "\xFF\xFE" : "";
+  for (char ch : ascii) out += std::string{ch, '\0'};
+  return out;
+}
+
+// Files people bring from elsewhere read by the same rules as our own.
+TEST(RegistryText, ReadsWindowsExportsUtf8AndEveryLineEnd) {
+  const std::string body =
+      "\r\n[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n\"Speed\"=dword:00000003\r\n"
+      "\"Score4\"=hex:01,02,\\\r\n  03\r\n\r\n";
+  const std::string unicode = "Windows Registry Editor Version 5.00\r\n" + body;
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+      text.replace(at, from.size(), to);
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"regedit 5.00, UTF-16LE", Utf16Le(unicode), false},
+      {"5.00, UTF-8 with BOM", "\xEF\xBB\xBF" + unicode, false},
+      {"5.00, UTF-8", unicode, false},
+      {"REGEDIT4, CR only", replaced("REGEDIT4\r\n" + body, "\r\n", "\r"), false},
+      {"REGEDIT4, LF only", replaced("REGEDIT4\r\n" + body, "\r\n", "\n"), false},
+      {"UTF-16LE cut in a character", Utf16Le(unicode) + "x", true},
+      {"UTF-16LE, unpaired surrogate", Utf16Le(unicode) + std::string("\x00\xD8", 2), true},
+      {"UTF-16LE, REGEDIT4 header", Utf16Le("REGEDIT4\r\n" + body), false},
+  };
+  for (const Case& c : cases) {
+    const RegistryDocument document = ParseRegistryText(c.text);
+    EXPECT_EQ(document.Damaged, c.damaged) << c.what;
+    const RegistryValue* speed = document.FindValue("HKEY_CURRENT_USER\\Software\\Varnok Puzzle", "Speed");
+    ASSERT_NE(speed, nullptr) << c.what;
+    EXPECT_EQ(speed->Data, (std::vector<std::uint8_t>{3, 0, 0, 0})) << c.what;
+    const RegistryValue* score = document.FindValue("HKEY_CURRENT_USER\\Software\\Varnok Puzzle", "Score4");
+    ASSERT_NE(score, nullptr) << c.what;
+    EXPECT_EQ(score->Data, (std::vector<std::uint8_t>{1, 2, 3})) << c.what;
+    EXPECT_EQ(FormatRegistryText(document).rfind("REGEDIT4\r\n", 0), 0u) << "written as REGEDIT4";
+  }
+  // Non-ASCII text of a Unicode export comes through as UTF-8.
+  const RegistryDocument named = ParseRegistryText(
+      Utf16Le("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\X]\r\n\"N\"=\"") +
+      "\x7E\x01" /* ž */ + std::string("\x3D\xD8\x00\xDE", 4) /* U+1F600 */ + Utf16Le("\"\r\n", false));
+  const RegistryValue* name = named.FindValue("HKEY_CURRENT_USER\\X", "N");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(std::string(name->Data.begin(), name->Data.end()), std::string("\xC5\xBE\xF0\x9F\x98\x80\0", 7));
+}
+
+// Comments a person wrote stay where they were, each with the line below it.
+TEST_F(RegistryTest, CommentsSurviveARewrite) {
+  const std::string text =
+      "REGEDIT4\r\n"
+      "\r\n"
+      "; my saver settings, kept in git\r\n"
+      "[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n"
+      ";slow on the laptop\r\n"
+      ";  (two lines)\r\n"
+      "\"Speed\"=dword:00000001\r\n"
+      "\"Sound\"=dword:00000000\r\n"
+      "; the end\r\n"
+      "\r\n";
+  WriteStore(text);
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("Software\\Varnok Puzzle", false));
+    registry.WriteInteger("Speed", 4);
+    registry.WriteInteger("Language", 1);
+  }
+  EXPECT_EQ(ReadFile(StoreFile()),
+            "REGEDIT4\r\n"
+            "\r\n"
+            "; my saver settings, kept in git\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n"
+            ";slow on the laptop\r\n"
+            ";  (two lines)\r\n"
+            "\"Speed\"=dword:00000004\r\n"
+            "\"Sound\"=dword:00000000\r\n"
+            "\"Language\"=dword:00000001\r\n"
+            "\r\n"
+            "; the end\r\n"
+            "\r\n");
+  EXPECT_FALSE(std::filesystem::exists(StoreFile().string() + ".bad")) << "comments are no damage";
+}
+
 TEST_F(RegistryTest, DamagedFileKeepsItsGoodEntriesAndIsKeptAside) {
   const std::string damaged =
       "REGEDIT5\n"

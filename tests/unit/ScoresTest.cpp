@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -165,19 +167,27 @@ TEST_F(ScoreStoreTest, LoadTakesEachValueUnderItsOwnGuard) {
   }
 }
 
-TEST_F(ScoreStoreTest, SaveCreatesTheKeyAndWritesBothTables) {
-  TopScoreTable scores4{};
-  TopScoreTable scores5{};
-  InsertTopScore(scores4, Result(2, 330, "Ann"));
-  SaveTopScores(scores4, scores5);
+TopScoreTable StoredTable(const char* name) {
+  TRegistry registry;
+  TopScoreTable table{};
+  if (registry.OpenKey("Software\\Varnok Puzzle", false))
+    registry.ReadBinaryData(name, table.data(), sizeof table);
+  return table;
+}
+
+TEST_F(ScoreStoreTest, SaveCreatesTheKeyAndWritesOnlyTheTableThatGotAResult) {
+  UnsavedScores unsaved;
+  NoteNewTopScore(unsaved, 4, Result(2, 330, "Ann"));
+  EXPECT_TRUE(SaveTopScores(unsaved));
+  EXPECT_TRUE(unsaved.Empty()) << "stored results are forgotten";
 
   TRegistry registry;
   ASSERT_TRUE(registry.OpenKey("Software\\Varnok Puzzle", false));
   TopScoreTable back4{};
   TopScoreTable back5{};
   EXPECT_EQ(registry.ReadBinaryData("Score4", back4.data(), 160), 160);
-  EXPECT_EQ(registry.ReadBinaryData("Score5", back5.data(), 160), 160);
-  EXPECT_EQ(std::memcmp(back4.data(), scores4.data(), 160), 0);
+  EXPECT_EQ(registry.ReadBinaryData("Score5", back5.data(), 160), 0) << "no result, no write";
+  EXPECT_EQ(Names(back4), (std::vector<std::string>{"Ann", "", "", "", ""}));
   EXPECT_EQ(back4[0].Seconds, 330);
 
   // Clearing removes both values and leaves the settings.
@@ -186,8 +196,96 @@ TEST_F(ScoreStoreTest, SaveCreatesTheKeyAndWritesBothTables) {
   TRegistry after;
   ASSERT_TRUE(after.OpenKey("Software\\Varnok Puzzle", false));
   EXPECT_EQ(after.ReadBinaryData("Score4", back4.data(), 160), 0);
-  EXPECT_EQ(after.ReadBinaryData("Score5", back5.data(), 160), 0);
   EXPECT_EQ(after.ReadInteger("Speed"), 4);
+}
+
+// A run that read the tables at start and won nothing leaves the stored tables alone,
+// whatever another run or the settings dialog did to them meanwhile.
+TEST_F(ScoreStoreTest, ARunWithoutNewResultsNeverWritesItsOldTablesBack) {
+  const TopScoreTable old = Table({Result(1, 10, "OLD")});
+  WriteKey("\"Score4\"=hex:" + HexOf(old, 160) + "\r\n\"Score5\"=hex:" + HexOf(old, 160) + "\r\n");
+  PuzzleState state;
+  ResetScoreTables(state.CurrentScore, state.TopScores4, state.TopScores5);
+  ReadSaverSettings(state);
+  ASSERT_EQ(ScoreNameBytes(state.TopScores4[0]), "OLD");
+
+  const TopScoreTable newer = Table({Result(2, 20, "NEW")});
+  WriteKey("\"Score4\"=hex:" + HexOf(newer, 160) + "\r\n");  // and Score5 cleared
+  const std::string stored = ReadFile(StoreFile());
+  EXPECT_TRUE(SaveTopScores(state.Unsaved));  // the close
+  EXPECT_EQ(ReadFile(StoreFile()), stored);
+}
+
+// The close merges this run's results into what is stored at that moment.
+TEST_F(ScoreStoreTest, NewResultsAreRankedIntoTheTableStoredAtThatMoment) {
+  struct Case {
+    const char* what;
+    std::string storedScore4;  // value data, or empty for none
+    std::vector<std::string> expected;
+  };
+  const TopScoreTable other = Table({Result(9, 9, "nine"), Result(5, 50, "five"),
+                                     Result(3, 30, "three"), Result(2, 20, "two"),
+                                     Result(1, 10, "one")});
+  const Case cases[] = {
+      {"another run's results", "hex:" + HexOf(other, 160), {"nine", "mine6", "five", "mine4", "three"}},
+      {"cleared meanwhile", "", {"mine6", "mine4", "mine1", "", ""}},
+      {"three rows stored", "hex:" + HexOf(other, 96), {"nine", "mine6", "five", "mine4", "three"}},
+      {"damaged value", "dword:00000001", {"mine6", "mine4", "mine1", "", ""}},
+      {"oversized value", "hex:" + HexOf(other, 160) + ",00", {"mine6", "mine4", "mine1", "", ""}},
+  };
+  for (const Case& c : cases) {
+    PuzzleState state;
+    NoteNewTopScore(state.Unsaved, 4, Result(4, 40, "mine4"));
+    NoteNewTopScore(state.Unsaved, 4, Result(1, 5, "mine1"));
+    NoteNewTopScore(state.Unsaved, 4, Result(6, 60, "mine6"));
+    WriteKey(c.storedScore4.empty() ? "" : "\"Score4\"=" + c.storedScore4 + "\r\n");
+    EXPECT_TRUE(SaveTopScores(state.Unsaved)) << c.what;
+    EXPECT_EQ(Names(StoredTable("Score4")), c.expected) << c.what;
+    EXPECT_EQ(ReadFile(StoreFile()).find("Score5"), std::string::npos) << c.what;
+  }
+}
+
+TEST(TopScores, OnlyTheBestFiveUnsavedResultsAreKept) {
+  UnsavedScores unsaved;
+  for (int level : {3, 1, 4, 1, 5, 9, 2, 6}) NoteNewTopScore(unsaved, 5, Result(level, level));
+  NoteNewTopScore(unsaved, 5, Result(4, 4, "equal"));  // below the equal result
+  std::vector<int> levels;
+  for (const ScoreEntry& row : unsaved.Board5) levels.push_back(row.Level);
+  EXPECT_EQ(levels, (std::vector<int>{9, 6, 5, 4, 4}));
+  EXPECT_EQ(ScoreNameBytes(unsaved.Board5[4]), "equal");
+  EXPECT_TRUE(unsaved.Board4.empty());
+}
+
+// Two savers at once, each storing its results as it wins them: the stored table ends
+// as the best five of both, whichever wrote last.
+TEST_F(ScoreStoreTest, TwoRunsStoringAtOnceKeepTheBestOfBoth) {
+  WriteKey("");
+  constexpr int kWins = 20;
+  pid_t children[2];
+  for (int run = 0; run < 2; ++run) {
+    children[run] = fork();
+    ASSERT_GE(children[run], 0);
+    if (children[run] == 0) {
+      PuzzleState state;
+      ReadSaverSettings(state);
+      bool ok = true;
+      for (int win = 0; win < kWins; ++win) {
+        const int level = 2 * win + run + 1;  // the first run odd levels, the second even
+        NoteNewTopScore(state.Unsaved, 5, Result(level, level, run == 0 ? "odd" : "even"));
+        ok = SaveTopScores(state.Unsaved) && ok;
+      }
+      _exit(ok ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const TopScoreTable stored = StoredTable("Score5");
+  std::vector<int> levels;
+  for (const ScoreEntry& row : stored) levels.push_back(row.Level);
+  EXPECT_EQ(levels, (std::vector<int>{40, 39, 38, 37, 36}));
 }
 
 TEST_F(ScoreStoreTest, ClearWithoutAKeyCreatesNothing) {

@@ -39,6 +39,15 @@ TopScoreTable Table(int level) {
   return table;
 }
 
+// Stores a result of `level4` for the 4x4 board and one of `level5` for the 5x5 board, as
+// the win sequence does: on an empty store the tables then read Table(level4), Table(level5).
+bool SaveResults(int level4, int level5) {
+  UnsavedScores unsaved;
+  NoteNewTopScore(unsaved, 4, Table(level4)[0]);
+  NoteNewTopScore(unsaved, 5, Table(level5)[0]);
+  return SaveTopScores(unsaved);
+}
+
 // A forked child that reports back one line: empty when all went well.
 class Child {
  public:
@@ -96,7 +105,7 @@ class StoreFaultTest : public TempStoreTest {
   // A store with all four settings and both tables, as the program writes it.
   void WriteFullStore() {
     ASSERT_TRUE(WriteConfigSettings({5, 1, false, 1}));
-    SaveTopScores(Table(7), Table(3));
+    SaveResults(7, 3);
     ASSERT_TRUE(fs::exists(StoreFile()));
     ASSERT_EQ(ReadConfigSettings().Speed, 5);
   }
@@ -139,7 +148,7 @@ std::string UseUnwritableStore() {
     return "the dialog did not fall back to its defaults";
   try {
     if (WriteConfigSettings({0, 0, true, 0})) return "the settings writer reported success";
-    SaveTopScores(Table(9), Table(9));
+    SaveResults(9, 9);
     ClearTopScores();
   } catch (const std::exception& error) {
     return std::string("raised: ") + error.what();
@@ -195,7 +204,7 @@ TEST_F(StoreFaultTest, FullDiskRaisesOnWriteAndKeepsThePreviousFile) {
   }
 
   EXPECT_THROW(WriteConfigSettings({0, 0, true, 0}), ERegistryException);
-  EXPECT_NO_THROW(SaveTopScores(Table(9), Table(9)));
+  EXPECT_NO_THROW(SaveResults(9, 9));
   EXPECT_NO_THROW(ClearTopScores());
   EXPECT_EQ(ReadFile(StoreFile()), before);
   EXPECT_EQ(StrayFiles(), std::vector<std::string>{"filler"});
@@ -269,7 +278,7 @@ TEST_F(StoreFaultTest, LockHeldPastThePatienceFailsTheWriteAndKeepsTheFile) {
       raised = true;
     }
   });
-  EXPECT_NO_THROW(SaveTopScores(Table(9), Table(9)));
+  EXPECT_NO_THROW(SaveResults(9, 9));
   dialog.join();
   EXPECT_TRUE(raised);
   EXPECT_EQ(ReadFile(StoreFile()), before);
@@ -308,7 +317,8 @@ TEST_F(StoreFaultTest, DamagedStoreIsKeptAsideAndItsGoodEntriesStillCount) {
   EXPECT_EQ(ScoreNameBytes(state.TopScores5[0]), "Jo");
   EXPECT_EQ(ReadFile(StoreFile()), damaged) << "reading never rewrites";
 
-  SaveTopScores(state.TopScores4, state.TopScores5);  // what the saver does at close
+  NoteNewTopScore(state.Unsaved, 4, Table(1)[0]);  // a win, and the save after it
+  SaveTopScores(state.Unsaved);
   EXPECT_EQ(ReadFile(StoreFile().string() + ".bad"), damaged);
   EXPECT_FALSE(ParseRegistryText(ReadFile(StoreFile())).Damaged);
   PuzzleState again;
@@ -328,7 +338,7 @@ TEST_F(StoreFaultTest, DamagedStoreIsKeptAsideAndItsGoodEntriesStillCount) {
 TEST_F(StoreFaultTest, SettingsWriterAndScoreSaverInTwoProcessesLoseNothing) {
   constexpr int kRounds = 60;
   ASSERT_TRUE(WriteConfigSettings({0, 1, true, 0}));
-  SaveTopScores(Table(0), Table(0));
+  SaveResults(0, 0);
   // Each read on a fresh store object, as the program does; -1 when the key is missing.
   auto readInteger = [](const char* name) {
     TRegistry registry;
@@ -345,7 +355,7 @@ TEST_F(StoreFaultTest, SettingsWriterAndScoreSaverInTwoProcessesLoseNothing) {
   Child saver([&]() -> std::string {
     int lastSpeed = 0;
     for (int i = 1; i <= kRounds; ++i) {
-      SaveTopScores(Table(i), Table(i));
+      SaveResults(i, i);
       if (readLevel("Score4") != i || readLevel("Score5") != i)
         return "lost its own scores at " + std::to_string(i);
       const int speed = readInteger("Speed");

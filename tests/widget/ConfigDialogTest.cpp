@@ -2,7 +2,10 @@
 // switch, the speed names, and what OK, Cancel, Esc, the close box and "Clear Top
 // Score" leave in the store.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -369,12 +372,12 @@ TEST_F(ConfigDialogTest, StoredSpeedAboveRangeOpensAtFastestAndOkStoresIt) {
 }
 
 TEST_F(ConfigDialogTest, FailedWriteShowsTheErrorAndStillCloses) {
-  // A damaged store is kept as a copy before it is rewritten; with no free name for
-  // the copy every write fails, though the key opens.
-  WriteStore({"\"Speed\"=dword:00000001"}, "not a registry file");
-  WriteFile(StoreFile() + ".bad", "old");
-  for (int n = 2; n < 100; ++n) WriteFile(StoreFile() + ".bad." + QString::number(n), "old");
+  // Another program holds the store's lock longer than a writer waits: the key opens,
+  // every write fails.
+  WriteStore({"\"Speed\"=dword:00000001"});
   const QByteArray before = StoreBytes();
+  const int lockedFolder = ::open(QFile::encodeName(StoreFolder()).constData(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(lockedFolder, LOCK_EX), 0);
 
   auto dialog = OpenDialog();
   QString shown;
@@ -391,6 +394,7 @@ TEST_F(ConfigDialogTest, FailedWriteShowsTheErrorAndStillCloses) {
   watcher.start();
   Click(dialog->butOK);
   watcher.stop();
+  ::close(lockedFolder);
 
   EXPECT_TRUE(shown.contains("Speed")) << shown.toStdString();
   EXPECT_EQ(icon, QMessageBox::Critical);

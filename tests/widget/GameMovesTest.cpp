@@ -9,6 +9,7 @@
 
 #include "GameTestSupport.h"
 #include "scores/Cp1250.h"
+#include "platform/Registry.h"
 #include "scores/TopScores.h"
 
 namespace {
@@ -156,6 +157,13 @@ TEST_F(GameTest, ThreeLevelsWonThroughTheirDialogs) {
   EXPECT_EQ(Puzzle.TopScores5[0].Seconds, 120);
   EXPECT_EQ(ScoreNameBytes(Puzzle.TopScores5[0]), Utf8ToCp1250("Jiří"));
   EXPECT_EQ(ScoreNameBytes(Puzzle.TopScores5[0]).size(), 4u);
+  {  // stored at once, long before the close: a kill from here on loses nothing
+    TRegistry registry;
+    TopScoreTable stored{};
+    ASSERT_TRUE(registry.OpenKey("Software\\Varnok Puzzle", false));
+    EXPECT_EQ(registry.ReadBinaryData("Score5", stored.data(), sizeof stored), 160);
+    EXPECT_EQ(std::memcmp(&stored, &Puzzle.TopScores5, sizeof stored), 0);
+  }
   // The next level: picture 1, a fresh board with the hole bottom right, the clock on.
   EXPECT_EQ(Puzzle.PictureIndex, 1);
   EXPECT_EQ(Rgb(Form().Image1->pixmap().toImage()), Rgb(QImage(QStringLiteral(":/pictures/A00"))));

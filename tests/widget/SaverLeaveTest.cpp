@@ -17,6 +17,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemServices.h"
 #include "savRun.h"
+#include "scores/TopScores.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -122,8 +123,12 @@ TEST_F(SaverLeaveTest, CloseIsRefusedUnlessLeavingAndLeavingSavesTheScores) {
   EXPECT_TRUE(form.isVisible());
   EXPECT_TRUE(config_.ReadStore().indexOf(QStringLiteral("Score4")) < 0);
 
-  Puzzle.TopScores4[0].Level = 3;
-  Puzzle.TopScores5[0].Seconds = 77;
+  ScoreEntry won4, won5;  // results of this run the win sequence could not store
+  won4.Level = 3;
+  won5.Level = 1;
+  won5.Seconds = 77;
+  NoteNewTopScore(Puzzle.Unsaved, 4, won4);
+  NoteNewTopScore(Puzzle.Unsaved, 5, won5);
   form.LeaveSaver();
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(form.SaverThread, nullptr);
@@ -136,6 +141,29 @@ TEST_F(SaverLeaveTest, CloseIsRefusedUnlessLeavingAndLeavingSavesTheScores) {
   EXPECT_EQ(registry.ReadBinaryData("Score5", &scores5, sizeof scores5), 160);
   EXPECT_EQ(scores4[0].Level, 3);
   EXPECT_EQ(scores5[0].Seconds, 77);
+}
+
+// The close's save may wait for a store another program holds: the window is gone
+// before it starts, with the result still unsaved.
+TEST_F(SaverLeaveTest, TheWindowHidesBeforeTheCloseSaves) {
+  TfrmFullScreen& form = CreateShown();
+  ScoreEntry won;  // a result the win sequence could not store
+  won.Level = 2;
+  NoteNewTopScore(Puzzle.Unsaved, 5, won);
+
+  struct HideWatch : QObject {
+    bool hidUnsaved = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Hide) hidUnsaved = !Puzzle.Unsaved.Empty();
+      return false;
+    }
+  } watch;
+  form.installEventFilter(&watch);
+  form.LeaveSaver();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_TRUE(watch.hidUnsaved);
+  EXPECT_TRUE(Puzzle.Unsaved.Empty()) << "stored after hiding";
+  EXPECT_GE(config_.ReadStore().indexOf(QStringLiteral("Score5")), 0);
 }
 
 // ---- The Windows 95 family: the password library of a fake system ------------------
