@@ -421,6 +421,7 @@ bool TfrmFullScreen::FormClose() {
   if (!Puzzle.CloseAllowed) return false;
   hide();  // the screen is back at once, however long the store takes
   SaveTopScores(Puzzle.Unsaved);
+  StoreMissingTables();
   return true;
 }
 

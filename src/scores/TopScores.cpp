@@ -86,6 +86,38 @@ bool SaveTopScores(UnsavedScores& unsaved) {
   return true;
 }
 
+void StoreMissingTables() {
+  try {
+    TRegistry registry;
+    const char* const names[] = {"Score4", "Score5"};
+    std::vector<const char*> missing;
+    if (registry.OpenKey(kScoresKey, false)) {
+      for (const char* name : names) {
+        TopScoreTable table{};
+        try {
+          if (registry.ReadBinaryData(name, table.data(), sizeof table) == 0) missing.push_back(name);
+        } catch (const ERegistryException&) {
+          // there, though not as a table: left as it is
+        }
+      }
+    } else {
+      missing.assign(std::begin(names), std::end(names));
+    }
+    if (missing.empty() || !registry.OpenKey(kScoresKey, true)) return;
+    for (const char* name : missing) {
+      // Under the lock: a table that another run stored meanwhile stays as it is.
+      registry.RewriteBinaryData(name, [](const RegistryValue* stored) {
+        if (stored != nullptr) return stored->Data;
+        const TopScoreTable empty{};
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(empty.data());
+        return std::vector<std::uint8_t>(bytes, bytes + sizeof empty);
+      });
+    }
+  } catch (const ERegistryException&) {
+    // The next close tries again; nothing is shown.
+  }
+}
+
 void ClearTopScores() {
   TRegistry registry;
   if (!registry.OpenKey(kScoresKey, false)) return;

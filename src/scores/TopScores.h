@@ -32,6 +32,12 @@ void MergeTopScores(TopScoreTable& table, const std::vector<ScoreEntry>& results
 // swallowed; returns whether nothing is left unsaved.
 bool SaveTopScores(UnsavedScores& unsaved);
 
+// Writes an empty table for each of Score4 and Score5 that the store lacks, so that a
+// saver's close leaves both tables in the store as it always has. A stored table, even a
+// damaged one, is never touched, and nothing is written when both are there. Errors are
+// swallowed.
+void StoreMissingTables();
+
 // Deletes the stored tables, if the key exists.
 void ClearTopScores();
 

@@ -64,7 +64,7 @@ wait_saver_exit() {
 
 start_xvfb 1024x768
 older_row="01,00,00,00,05,00,00,00,03,4f,4c,44$(printf ',00%.0s' $(seq 13 32))"
-write_store '"Speed"=dword:00000005' "\"Score4\"=hex:$older_row"
+write_store '"Speed"=dword:00000005' "\"Score4\"=hex:$older_row" "\"Score5\"=hex:$older_row"
 
 # First run: the window covers the screen; the board shows and moves.
 start_saver
@@ -93,7 +93,7 @@ sleep 0.5
 kill -0 "$SAVER_PID" 2>/dev/null || fail "two mouse positions ended the saver"
 # Meanwhile another run stores a better result, and another program holds the store.
 newer_row="02,00,00,00,10,00,00,00,03,4e,45,57$(printf ',00%.0s' $(seq 13 32))"
-write_store '"Speed"=dword:00000005' "\"Score4\"=hex:$newer_row"
+write_store '"Speed"=dword:00000005' "\"Score4\"=hex:$newer_row" "\"Score5\"=hex:$older_row"
 cp "$(store_file)" "$E2E_TMP/newer.reg"
 flock -o "$(dirname "$(store_file)")" sleep 30 &
 E2E_PIDS+=($!)

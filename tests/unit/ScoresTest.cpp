@@ -216,6 +216,28 @@ TEST_F(ScoreStoreTest, ARunWithoutNewResultsNeverWritesItsOldTablesBack) {
   EXPECT_EQ(ReadFile(StoreFile()), stored);
 }
 
+// A close leaves both tables in the store: a missing one is written empty, one that is
+// there (even a damaged one) is left byte for byte, and a store that has both is not
+// written at all.
+TEST_F(ScoreStoreTest, TheCloseWritesOnlyTablesTheStoreLacks) {
+  StoreMissingTables();  // a fresh store: no file, no key
+  EXPECT_EQ(Names(StoredTable("Score4")), std::vector<std::string>(5));
+  TRegistry fresh;
+  ASSERT_TRUE(fresh.OpenKey("Software\\Varnok Puzzle", false));
+  TopScoreTable table{};
+  EXPECT_EQ(fresh.ReadBinaryData("Score4", table.data(), 160), 160);
+  EXPECT_EQ(fresh.ReadBinaryData("Score5", table.data(), 160), 160);
+
+  const TopScoreTable old = Table({Result(1, 10, "OLD")});
+  WriteKey("\"Score4\"=hex:" + HexOf(old, 160) + "\r\n\"Score5\"=dword:00000001\r\n");
+  StoreMissingTables();
+  const std::string stored = ReadFile(StoreFile());
+  EXPECT_EQ(Names(StoredTable("Score4"))[0], "OLD");
+  EXPECT_NE(stored.find("\"Score5\"=dword:00000001"), std::string::npos) << stored;
+  StoreMissingTables();
+  EXPECT_EQ(ReadFile(StoreFile()), stored) << "both there: nothing written";
+}
+
 // The close merges this run's results into what is stored at that moment.
 TEST_F(ScoreStoreTest, NewResultsAreRankedIntoTheTableStoredAtThatMoment) {
   struct Case {
