@@ -41,7 +41,7 @@ int RunWindowMode(int argc, char** argv) {
   QApplication application(argc, argv);
   qInstallMessageHandler(previous);
   if (OnlyOffscreenFound()) {
-    std::fprintf(stderr, "ssaver: no display found (is DISPLAY set?)\n");
+    std::fprintf(stderr, "varnok-puzzle: no display found (is DISPLAY set?)\n");
     return 2;
   }
   return RunMode == rmSaver ? RunSaver(application) : RunConfiguration(application);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The settings dialog of the real program on an X server: Enter stores the defaults,
 # no argument opens the same dialog, and a stored Czech choice gives the Czech title.
-# Use: config_dialog.sh <path-of-ssaver>
+# Use: config_dialog.sh <path-of-varnok-puzzle>
 
 source "$(dirname "$0")/lib/common.sh"
 SSAVER=$1

@@ -3,7 +3,7 @@
 # H starts a new game with the jingle PIVO, heard for its full five seconds; a click on
 # the tile left of the hole slides it with the click POSUN, heard whole.
 # Exits 77 (skipped) only when PulseAudio cannot run on this machine.
-# Use: game_sound.sh <path-of-ssaver>
+# Use: game_sound.sh <path-of-varnok-puzzle>
 source "$(dirname "$0")/lib/common.sh"
 SSAVER=$1
 sounds="$(cd "$(dirname "$0")/../../resources/sounds" && pwd)"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Without a display the saver prints one line and ends with a non-zero exit code,
 # instead of Qt's abort and its page of text.
-# Use: saver_no_display.sh <path-of-ssaver>
+# Use: saver_no_display.sh <path-of-varnok-puzzle>
 
 source "$(dirname "$0")/lib/common.sh"
 SSAVER=$1

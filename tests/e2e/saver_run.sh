@@ -4,7 +4,7 @@
 # changes while it solves, and no sound output is loaded; two mouse positions over the
 # background keep it running and the third ends it with exit code 0, after which the
 # store holds both score tables.
-# Use: saver_run.sh <path-of-ssaver>
+# Use: saver_run.sh <path-of-varnok-puzzle>
 
 source "$(dirname "$0")/lib/common.sh"
 SSAVER=$1
