@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package dist/varnok-puzzle_<version>_<arch>.deb and prints its path.
+# Use: scripts/package.sh [extra cmake options, e.g. -DCMAKE_CXX_COMPILER_LAUNCHER=ccache]
 #
 # A Release build with Debian's build flags (dpkg-buildflags, hardening included) in
 # build-package/ (PACKAGE_BUILD names another folder; a folder built before is reused
@@ -30,7 +31,7 @@ cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREF
   -DBUILD_TESTING=OFF -DVARNOK_SANITIZE= \
   "-DCMAKE_CXX_FLAGS=$cppflags $cxxflags" \
   "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" "-DCMAKE_SHARED_LINKER_FLAGS=$ldflags" \
-  "-DCMAKE_MODULE_LINKER_FLAGS=$ldflags" >/dev/null
+  "-DCMAKE_MODULE_LINKER_FLAGS=$ldflags" "$@" >/dev/null
 cmake --build "$folder" -j "$(nproc)" >"$folder/package-build.log" 2>&1 || {
   tail -n 40 "$folder/package-build.log"
   exit 1

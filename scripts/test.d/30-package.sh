@@ -5,7 +5,7 @@
 # through the unpacked sound plugin.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-scripts/setup.sh desktop-file-utils appstream man-db
+scripts/setup.sh desktop-file-utils appstream man-db libxml2-utils
 
 deb=$(bash scripts/package.sh | tail -n 1)
 echo "package: $deb ($(du -h "$deb" | cut -f1))"
@@ -41,8 +41,7 @@ appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/org.varnok.p
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
   "$root/usr/share/man/man6/varnok-puzzle.6.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
-python3 -c 'import sys, xml.dom.minidom as m; m.parse(sys.argv[1])' \
-  "$root/usr/share/xscreensaver/config/varnok-puzzle.xml"
+xmllint --noout "$root/usr/share/xscreensaver/config/varnok-puzzle.xml"
 
 # The unpacked program, nothing of the build folder in reach.
 start_xvfb 1024x768
