@@ -7,12 +7,17 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/setup.sh desktop-file-utils appstream man-db libxml2-utils
 
-deb=$(bash scripts/package.sh | tail -n 1)
+log=$(mktemp)
+bash scripts/package.sh >"$log" 2>&1 || { cat "$log"; rm -f "$log"; echo "FAIL: scripts/package.sh"; exit 1; }
+deb=$(tail -n 1 "$log")
+rm -f "$log"
 echo "package: $deb ($(du -h "$deb" | cut -f1))"
 dpkg-deb --field "$deb" Depends Recommends | sed 's/^/  /'
 
-echo "lintian:"
-lintian --fail-on error,warning --display-info --allow-root "$deb" | sed 's/^/  /'
+lintian --fail-on error,warning --display-info --allow-root "$deb" >"$deb.lintian" ||
+  { cat "$deb.lintian"; echo "FAIL: lintian"; exit 1; }
+echo "lintian: $(if [ -s "$deb.lintian" ]; then cat "$deb.lintian"; else echo "no tags"; fi)"
+rm -f "$deb.lintian"
 
 source tests/e2e/lib/common.sh
 root=$E2E_TMP/root
