@@ -6,8 +6,9 @@
 # The pictures come out the same on every run: a fixed store (settings and a top five),
 # and the program runs with tools/screenshots/fixed_clock.so preloaded, so every shuffle
 # draws the same moves; tools/screenshots/solution.cpp computes the clicks that solve
-# the game's board from the same draws. Only the game clock's seconds in the win's
-# results may differ by one between runs.
+# the game's board from the same draws. Only the game clock differs between runs: by a
+# second in the game's picture, and in the win's pictures by however long the clicks took
+# (about 15 s on an idle machine).
 #
 # Use: scripts/screenshots.sh [program]   (default: build/varnok-puzzle, built first)
 set -euo pipefail
@@ -85,7 +86,9 @@ for lang in en cs; do
   xdotool mousemove 799 599
   run_program /s
   wait_windows 1
-  sleep 1.5
+  # The first step comes as the window shows, the next a second later (Speed 0):
+  # half-way between them the board is the same on every run.
+  sleep 0.5
   shot "$lang-saver"
 
   xdotool key h
