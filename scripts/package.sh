@@ -44,7 +44,8 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/n
 if [ -n "${DEBFULLNAME:-}" ] && [ -n "${DEBEMAIL:-}" ]; then
   maintainer="$DEBFULLNAME <$DEBEMAIL>"
 else
-  maintainer=$(git log -1 --format='%an <%ae>')
+  maintainer=$(git log -1 --format='%an <%ae>' 2>/dev/null || true)
+  [ -n "$maintainer" ] || { echo "Not a git checkout: set DEBFULLNAME and DEBEMAIL" >&2; exit 1; }
 fi
 
 work=$(mktemp -d)
