@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Measures the saver (ssaver /s) beside a peer screen saver, XScreenSaver's slidescreen,
+# Measures the saver (varnok-puzzle /s) beside a peer screen saver, XScreenSaver's slidescreen,
 # at the same move rate, each run on a fresh private Xvfb, alternating the two, and
 # prints the figures, our/peer ratios and the targets.
 #

@@ -4,10 +4,11 @@
 
 bash "$ROOT/bench/setup.sh"
 
-# Builds ssaver (Release, no tests) into $BENCH_BUILD unless SSAVER already names one.
+# Builds the program varnok-puzzle (target ssaver; Release, no tests) into $BENCH_BUILD
+# unless SSAVER already names one.
 build_saver() {
   [ -z "${SSAVER:-}" ] || return 0
-  echo "Building ssaver (Release) in $BENCH_BUILD ..."
+  echo "Building varnok-puzzle (Release) in $BENCH_BUILD ..."
   mkdir -p "$BENCH_BUILD"
   if ! { cmake -S "$ROOT" -B "$BENCH_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
          cmake --build "$BENCH_BUILD" --target ssaver; } >"$BENCH_BUILD/bench-build.log" 2>&1; then
@@ -15,7 +16,7 @@ build_saver() {
     tail -n 30 "$BENCH_BUILD/bench-build.log" >&2
     exit 1
   fi
-  SSAVER=$BENCH_BUILD/ssaver
+  SSAVER=$BENCH_BUILD/varnok-puzzle
 }
 
 MONITOR=$BENCH_BUILD/bench/damage_monitor

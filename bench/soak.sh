@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the real saver (ssaver /s) at Speed 5 on a private Xvfb for a long time and
+# Runs the real saver (varnok-puzzle /s) at Speed 5 on a private Xvfb for a long time and
 # watches its memory: RSS every 10 s, growth after the warm-up, and any output on
 # stdout/stderr. Fails when RSS grows by 1 MB or more after the warm-up, when the saver
 # writes anything, stops drawing, or ends by itself. Not part of CI.
@@ -49,7 +49,7 @@ done
 [ -n "$PID" ] || { echo "the saver did not start" >&2; cat "$WORK/saver.log" >&2; exit 1; }
 PIDS+=("$PID")
 
-echo "Soak: ssaver /s, Speed $SPEED, $SIZE, $MINUTES min, RSS every ${INTERVAL}s, warm-up $WARMUP_MINUTES min"
+echo "Soak: varnok-puzzle /s, Speed $SPEED, $SIZE, $MINUTES min, RSS every ${INTERVAL}s, warm-up $WARMUP_MINUTES min"
 echo "Machine: $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo), $(nproc) cores; load $(cut -d ' ' -f 1-3 /proc/loadavg)"
 echo "seconds rss_kb xvfb_rss_kb saver_cpu_s" >"$WORK/samples.txt"
 start=$(date +%s)

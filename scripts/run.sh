@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh build
 if [ $# -eq 0 ]; then set -- /s; fi
-exec build/ssaver "$@"
+exec build/varnok-puzzle "$@"

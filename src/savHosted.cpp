@@ -74,8 +74,6 @@ void WatchWindowStructure(xcb_connection_t* connection, xcb_window_t window) {
   xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
 }
 
-const char* ProgramName() { return program_invocation_short_name; }
-
 }  // namespace
 
 TfrmHosted::TfrmHosted(std::uint32_t hostWindow, QSize hostSize, QWidget* parent)
@@ -214,14 +212,14 @@ bool TfrmHosted::nativeEventFilter(const QByteArray& eventType, void* message, q
 int RunHosted(QApplication& application) {
   xcb_connection_t* connection = X11Connection();
   if (connection == nullptr) {
-    std::fprintf(stderr, "%s: drawing in another window needs an X server\n", ProgramName());
+    std::fprintf(stderr, "varnok-puzzle: drawing in another window needs an X server\n");
     return 2;
   }
   const xcb_window_t host = Hosted.Window != 0 ? Hosted.Window : DefaultRootWindow(connection);
   Reply<xcb_get_geometry_reply_t> geometry(
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, host), nullptr));
   if (!geometry) {
-    std::fprintf(stderr, "%s: no window 0x%x on this display\n", ProgramName(), host);
+    std::fprintf(stderr, "varnok-puzzle: no window 0x%x on this display\n", host);
     return 2;
   }
 

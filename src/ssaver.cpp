@@ -66,11 +66,11 @@ int RunWindowMode(int argc, char** argv) {
   QApplication application(argc, argv);
   qInstallMessageHandler(PreviousMessageHandler);
   if (OnlyOffscreenFound()) {
-    std::fprintf(stderr, "ssaver: no display found (is DISPLAY set?)\n");
+    std::fprintf(stderr, "varnok-puzzle: no display found (is DISPLAY set?)\n");
     return 2;
   }
   if (TooFewColours()) {
-    std::fprintf(stderr, "ssaver: the display has %d bits per pixel; 15 or more are needed\n",
+    std::fprintf(stderr, "varnok-puzzle: the display has %d bits per pixel; 15 or more are needed\n",
                  QGuiApplication::primaryScreen()->depth());
     return 2;
   }
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
       return 0;
     case rmHosted:
       if (!Hosted.Error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, Hosted.Error.c_str());
+        std::fprintf(stderr, "varnok-puzzle: %s\n", Hosted.Error.c_str());
         return 2;
       }
       return RunWindowMode(argc, argv);

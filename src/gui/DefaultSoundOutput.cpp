@@ -2,12 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPluginLoader>
 
 #include <cstdio>
 #include <utility>
 
 #include "gui/SoundPlugin.h"
+
+#ifndef VARNOK_PLUGIN_RELATIVE_DIR
+#define VARNOK_PLUGIN_RELATIVE_DIR "../lib/varnok-puzzle"
+#endif
 
 namespace {
 
@@ -16,6 +21,17 @@ PluginSoundOutput* defaultOutput = nullptr;
 void DeleteDefaultOutput() {
   delete defaultOutput;
   defaultOutput = nullptr;
+}
+
+// The plugin beside the program (the build folder), else in the private library folder
+// of an installed program, found from the program's own folder (symlinks resolved), so
+// the program works under any prefix.
+QString SoundPluginPath() {
+  const QDir programDir(QCoreApplication::applicationDirPath());
+  const QString fileName = QString::fromLatin1(kSoundPluginFileName);
+  const QString beside = programDir.filePath(fileName);
+  if (QFileInfo::exists(beside)) return beside;
+  return QDir::cleanPath(programDir.filePath(QStringLiteral(VARNOK_PLUGIN_RELATIVE_DIR "/") + fileName));
 }
 
 }  // namespace
@@ -52,8 +68,7 @@ void PluginSoundOutput::Stop() {
 
 SoundOutput& DefaultSoundOutput() {
   if (defaultOutput == nullptr) {
-    defaultOutput = new PluginSoundOutput(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kSoundPluginFileName)));
+    defaultOutput = new PluginSoundOutput(SoundPluginPath());
     qAddPostRoutine(DeleteDefaultOutput);
   }
   return *defaultOutput;

@@ -33,6 +33,7 @@ class PluginSoundOutput final : public SoundOutput {
   std::unique_ptr<SoundOutput> real_;
 };
 
-// The application's output: the plugin beside the program. Made on first use, deleted
-// with the application object. Needs a QCoreApplication.
+// The application's output: the plugin beside the program, or in the installed program's
+// library folder. Made on first use, deleted with the application object. Needs a
+// QCoreApplication.
 SoundOutput& DefaultSoundOutput();

@@ -19,5 +19,6 @@ class SoundOutputFactory {
 #define VARNOK_SOUND_OUTPUT_FACTORY_IID "org.varnok.Puzzle.SoundOutputFactory/1.0"
 Q_DECLARE_INTERFACE(SoundOutputFactory, VARNOK_SOUND_OUTPUT_FACTORY_IID)
 
-// The plugin's file name; it is looked for beside the program.
+// The plugin's file name; it is looked for beside the program, then in the installed
+// program's private library folder (gui/DefaultSoundOutput.cpp).
 inline constexpr char kSoundPluginFileName[] = "varnok-sound.so";

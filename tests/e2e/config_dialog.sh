@@ -3,7 +3,7 @@
 # no argument opens the same dialog, and a stored Czech choice gives the Czech title.
 # Titles are read as a window manager reads them (_NET_WM_NAME); the dialog stands in
 # the middle of the screen.
-# Use: config_dialog.sh <path-of-ssaver>
+# Use: config_dialog.sh <path-of-varnok-puzzle>
 
 source "$(dirname "$0")/lib/common.sh"
 SSAVER=$1

@@ -3,7 +3,7 @@
 # game with the board and the preview at their home places inside red frames; the clock
 # and the level show and tick; a click slides the tile left of the hole into it; T shows
 # the top five until OK; Esc ends the program with exit code 0.
-# Use: game_run.sh <path-of-ssaver>
+# Use: game_run.sh <path-of-varnok-puzzle>
 
 source "$(dirname "$0")/lib/common.sh"
 SSAVER=$1

@@ -5,7 +5,7 @@
 # apart on the next tile slide it and then hit the hole: the slide's click is still
 # heard whole before the buzz BLBE of the second click, heard whole too.
 # Exits 77 (skipped) only when PulseAudio cannot run on this machine.
-# Use: game_sound.sh <path-of-ssaver>
+# Use: game_sound.sh <path-of-varnok-puzzle>
 source "$(dirname "$0")/lib/common.sh"
 SSAVER=$1
 sounds="$(cd "$(dirname "$0")/../../resources/sounds" && pwd)"

@@ -4,7 +4,7 @@
 # seconds returns to the saver once and leaves it running; T held for two seconds shows
 # no top five until it is released, then exactly one. The windows carry their own
 # titles (_NET_WM_NAME), with nothing appended.
-# Use: keys_held.sh <path-of-ssaver>
+# Use: keys_held.sh <path-of-varnok-puzzle>
 
 source "$(dirname "$0")/lib/common.sh"
 SSAVER=$1

@@ -4,7 +4,7 @@
 # game, show the top five and return to the saver. A Latin layout (French) keeps
 # matching by letter: its A (where a US layout has Q) is A, the key at the US A's place
 # (its Q) is no command.
-# Use: keys_layout.sh <path-of-ssaver>
+# Use: keys_layout.sh <path-of-varnok-puzzle>
 
 source "$(dirname "$0")/lib/common.sh"
 SSAVER=$1

@@ -2,7 +2,7 @@
 # Without a display the saver prints one line and ends with exit code 2, instead of Qt's
 # abort and its page of text (or a core dump and nothing), whatever platform the user
 # chose in QT_QPA_PLATFORM.
-# Use: saver_no_display.sh <path-of-ssaver>
+# Use: saver_no_display.sh <path-of-varnok-puzzle>
 
 source "$(dirname "$0")/lib/common.sh"
 SSAVER=$1

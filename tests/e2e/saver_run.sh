@@ -5,7 +5,7 @@
 # background keep it running and the third ends it with exit code 0 at once, even with
 # the store locked by another program; a run that won nothing leaves the store as it
 # was, also when another program changed it meanwhile.
-# Use: saver_run.sh <path-of-ssaver>
+# Use: saver_run.sh <path-of-varnok-puzzle>
 
 source "$(dirname "$0")/lib/common.sh"
 SSAVER=$1

@@ -2,7 +2,7 @@
 # The saver on screens other than the usual: on a portrait screen (768 x 1024) nothing
 # but the board shows, as on a landscape one; a display of 8 bits per pixel, on which
 # Qt's widgets cannot draw, is refused with one line and exit code 2, as no display is.
-# Use: saver_screens.sh <path-of-ssaver>
+# Use: saver_screens.sh <path-of-varnok-puzzle>
 
 source "$(dirname "$0")/lib/common.sh"
 SSAVER=$1

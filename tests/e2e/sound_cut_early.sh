@@ -5,7 +5,7 @@
 # clicks at once. The recording must hold all three clicks whole and BLBE whole, each
 # sound soon after the one it cut.
 # Exits 77 (skipped) only when PulseAudio cannot run on this machine.
-# Use: sound_cut_early.sh <path-of-ssaver>
+# Use: sound_cut_early.sh <path-of-varnok-puzzle>
 source "$(dirname "$0")/lib/common.sh"
 
 ssaver=$1
