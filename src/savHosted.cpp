@@ -98,8 +98,7 @@ TfrmHosted::TfrmHosted(std::uint32_t hostWindow, QSize hostSize, QWidget* parent
 }
 
 TfrmHosted::~TfrmHosted() {
-  if (saverThread_ != nullptr) saverThread_->Terminate();
-  saverThread_ = nullptr;
+  StopSaverThread();
   if (frmHosted == this) frmHosted = nullptr;
 }
 
@@ -109,6 +108,12 @@ void TfrmHosted::SetRandomSource(RandomSource* random) {
 
 void TfrmHosted::StartSaverThread() {
   if (saverThread_ == nullptr) saverThread_ = new THostedThread(this, rect());
+}
+
+// The thread frees itself once it has ended: after the request it is never touched again.
+void TfrmHosted::StopSaverThread() {
+  if (saverThread_ != nullptr) saverThread_->Terminate();
+  saverThread_ = nullptr;
 }
 
 // The grid at the largest scale, at most 1, at which the whole board fits the window.
@@ -252,6 +257,7 @@ int RunHosted(QApplication& application) {
     form.StartSaverThread();
     exitCode = application.exec();
     application.removeNativeEventFilter(&form);
+    form.StopSaverThread();
     TThread::TerminateAndWaitAll();
   }
   return exitCode;

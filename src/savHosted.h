@@ -42,8 +42,9 @@ class TfrmHosted final : public QWidget, public QAbstractNativeEventFilter {
   std::uint32_t HostWindow() const { return hostWindow_; }
 
   void SetRandomSource(RandomSource* random);
-  // Starts the saver thread.
+  // Starts the saver thread; asks it to stop.
   void StartSaverThread();
+  void StopSaverThread();
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

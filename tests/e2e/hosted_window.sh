@@ -31,10 +31,18 @@ host_command() {
   read -r answer <&"$HOST_OUT"
 }
 
+# Starts the program in the host window and waits until its own window is inside it.
 start_hosted() {
   "$PROGRAM" -window-id "$WINDOW" "$@" 2>"$E2E_TMP/stderr" &
   HOSTED_PID=$!
   E2E_PIDS+=("$HOSTED_PID")
+  local i
+  for i in $(seq 1 100); do
+    xwininfo -id "$WINDOW" -children 2>/dev/null | grep -q '^ *[1-9][0-9]* child' && return 0
+    kill -0 "$HOSTED_PID" 2>/dev/null || fail "the program ended at start: $(cat "$E2E_TMP/stderr")"
+    sleep 0.1
+  done
+  fail "no window of the program inside the host window"
 }
 
 # Bounding box "WxH+X+Y" of what is not black inside the area $2 ("WxH+X+Y") of
