@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-multimedia-dev libxkbcommon-dev fonts-dejavu-core
+  qt6-base-dev qt6-multimedia-dev libxkbcommon-dev libxcb1-dev fonts-dejavu-core
   libgtest-dev libgmock-dev
   xvfb xdotool x11-apps imagemagick
   pulseaudio pulseaudio-utils sox

@@ -15,6 +15,8 @@
 #include "engine/AutoSolve.h"
 #include "engine/ShuffleBoard.h"
 #include "forms/TDrawGrid.h"
+#include "gui/XcbBlackWindow.h"
+#include "gui/XcbBoardPainter.h"
 #include "platform/Registry.h"
 #include "platform/SystemServices.h"
 #include "scores/TopScores.h"
@@ -224,8 +226,18 @@ void TfrmFullScreen::FormCreate(const ScreenMetrics& screen) {
   TileImages.clear();
   TileImages.reserve(static_cast<size_t>(Puzzle.BoardSize * Puzzle.BoardSize));
 
+  AttachXDrawing();
   Timer1->start();
   NewPuzzle();
+}
+
+void TfrmFullScreen::AttachXDrawing() {
+  boardPainter_ = XcbBoardPainter::Attach(DrawGrid1, [this](int column, int row) { return ShownPiece(column, row); });
+  if (boardPainter_) blackWindow_ = XcbBlackWindow::Attach(this);
+}
+
+QPaintEngine* TfrmFullScreen::paintEngine() const {
+  return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
 }
 
 void TfrmFullScreen::SetCursorVisible(bool visible) {
@@ -257,6 +269,7 @@ void TfrmFullScreen::NewPuzzle() {
     DrawGrid1->move(HomeGridLeft, HomeGridTop);
     MoveTop(Image1, HomeImageTop);
   }
+  if (blackWindow_) blackWindow_->Update();
   Image1->update();
   DrawGrid1->update();
   update();  // brings or removes the red frames
@@ -286,12 +299,18 @@ void TfrmFullScreen::LoadPictureTiles() {
     LoadTileBitmap(QString(letter) + sizeDigit + number);
     TileImages.push_back(TileBitmap);
   }
+  if (boardPainter_) boardPainter_->SetTiles(TileImages);
+}
+
+int TfrmFullScreen::ShownPiece(int column, int row) const {
+  const int n = Puzzle.BoardSize;
+  const int piece = row < kMaxBoardSize && column < kMaxBoardSize ? Puzzle.Board[row][column] : 0;
+  const bool shown = piece != 0 && row <= n - 1 && column <= n - 1 && piece <= static_cast<int>(TileImages.size());
+  return shown ? piece : 0;
 }
 
 void TfrmFullScreen::DrawGrid1DrawCell(int column, int row, const QRect& rect, QPainter& canvas) {
-  const int n = Puzzle.BoardSize;
-  const int piece = row < kMaxBoardSize && column < kMaxBoardSize ? Puzzle.Board[row][column] : 0;
-  if (piece != 0 && row <= n - 1 && column <= n - 1 && piece <= static_cast<int>(TileImages.size())) {
+  if (const int piece = ShownPiece(column, row); piece != 0) {
     TileBitmap = TileImages[piece - 1];  // shares the image: no copy, no allocation
     canvas.drawPixmap(rect.topLeft(), TileBitmap);
   } else {
@@ -309,6 +328,13 @@ void TfrmFullScreen::AutoSolveStep() {
   const SaverStepResult result = SaverStep(Puzzle);
   switch (result.kind) {
     case SaverStepResult::Kind::Repaint: {
+      if (boardPainter_) {
+        // Copied by the X server from the uploaded tiles; nothing waits for it.
+        for (const CellPosition& cell : result.Cells)
+          if (cell.Valid()) boardPainter_->DrawCell(cell.Column, cell.Row);
+        boardPainter_->Flush();
+        break;
+      }
       // Only the cells the step changed, painted now as one box (the two cells of a step
       // are neighbours): the rest of the screen stays as painted.
       QRect changed[2];
@@ -425,6 +451,7 @@ void TfrmFullScreen::showEvent(QShowEvent* event) {
 }
 
 void TfrmFullScreen::paintEvent(QPaintEvent*) {
+  if (testAttribute(Qt::WA_PaintOnScreen)) return;  // black from the X window's background
   QPainter canvas(this);  // the black background is already painted
   FormPaint(canvas);
 }
