@@ -65,7 +65,18 @@ XcbBoardPainter::~XcbBoardPainter() {
 
 void XcbBoardPainter::BindWindow() {
   if (!native_->grid) return;
-  native_->window = static_cast<xcb_window_t>(native_->grid->winId());
+  const auto window = static_cast<xcb_window_t>(native_->grid->winId());
+  if (native_->window != 0 && window != native_->window) {
+    // A new X window (the grid was reparented): the tiles fit it only if its pixels are
+    // alike; otherwise Qt paints the grid from now on.
+    const std::optional<XcbWindowFormat> format = ProbeTrueColorWindow(native_->connection, window);
+    if (!format || format->depth != native_->format.depth) {
+      native_->window = 0;
+      native_->grid->SetNativePainting(nullptr);
+      return;
+    }
+  }
+  native_->window = window;
   // The server itself paints black where no tile is: separators, border, exposed parts.
   const uint32_t black = native_->format.blackPixel;
   xcb_change_window_attributes(native_->connection, native_->window, XCB_CW_BACK_PIXEL, &black);
@@ -79,6 +90,7 @@ void XcbBoardPainter::FreeTiles() {
 
 void XcbBoardPainter::SetTiles(const std::vector<QPixmap>& tiles) {
   FreeTiles();
+  if (native_->window == 0) return;
   // One pixmap holds the tiles side by side: one server resource a picture.
   int width = 0;
   int height = 0;
@@ -104,6 +116,10 @@ void XcbBoardPainter::SetTiles(const std::vector<QPixmap>& tiles) {
 
 void XcbBoardPainter::DrawCell(int column, int row) {
   if (!native_->grid) return;
+  if (native_->window == 0) {  // given back to Qt's painting
+    grid_->InvalidateCell(column, row);
+    return;
+  }
   const QRect visible = grid_->VisibleCellRect(column, row);
   if (visible.isEmpty()) return;
   const QPoint cellOrigin = grid_->CellRect(column, row).topLeft() + grid_->ClientRect().topLeft();
@@ -127,7 +143,7 @@ void XcbBoardPainter::DrawCell(int column, int row) {
 void XcbBoardPainter::Flush() { xcb_flush(native_->connection); }
 
 void XcbBoardPainter::DrawRegion(const QRegion& region) {
-  if (!native_->grid || region.isEmpty()) return;
+  if (!native_->grid || native_->window == 0 || region.isEmpty()) return;
   QRegion uncovered = region;
   for (int row = 0; row < grid_->RowCount(); ++row) {
     for (int column = 0; column < grid_->ColCount(); ++column) {

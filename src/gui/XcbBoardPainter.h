@@ -31,8 +31,11 @@
 //
 // Everything else is automatic while attached: the grid's update()/repaint() and every
 // expose of its window end in DrawRegion() (TDrawGrid::SetNativePainting), so layout
-// changes, moves and a new picture need only the grid's usual update(). Destroying the
-// painter detaches it: the grid paints with Qt again. GUI thread only.
+// changes, moves and a new picture need only the grid's usual update(). When the grid's
+// X window is replaced (reparenting), the painter follows it; should the new window's
+// pixels differ, it hands the grid back to Qt and DrawCell() becomes the grid's update
+// of that cell. Destroying the painter detaches it: the grid paints with Qt again.
+// GUI thread only.
 
 #include <QPixmap>
 #include <QRect>
