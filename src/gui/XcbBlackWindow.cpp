@@ -7,7 +7,7 @@
 struct XcbBlackWindow::Native {
   xcb_connection_t* connection = nullptr;
   uint32_t blackPixel = 0;
-  std::unique_ptr<WinIdWatcher> watcher;
+  std::unique_ptr<WidgetEventWatcher> watcher;
 };
 
 std::unique_ptr<XcbBlackWindow> XcbBlackWindow::Attach(QWidget* window) {
@@ -21,7 +21,7 @@ std::unique_ptr<XcbBlackWindow> XcbBlackWindow::Attach(QWidget* window) {
   native->blackPixel = format->blackPixel;
   std::unique_ptr<XcbBlackWindow> black(new XcbBlackWindow(window, std::move(native)));
   XcbBlackWindow* self = black.get();
-  black->native_->watcher = std::make_unique<WinIdWatcher>(window, [self] { self->BindWindow(); });
+  black->native_->watcher = std::make_unique<WidgetEventWatcher>(window, QEvent::WinIdChange, [self] { self->BindWindow(); });
   black->BindWindow();
   return black;
 }

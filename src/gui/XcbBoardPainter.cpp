@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -19,7 +20,8 @@ struct XcbBoardPainter::Native {
   xcb_window_t window = 0;
   xcb_gcontext_t gc = 0;
   xcb_pixmap_t tiles = 0;
-  std::unique_ptr<WinIdWatcher> watcher;
+  std::unique_ptr<WidgetEventWatcher> watcher;
+  std::unique_ptr<WidgetEventWatcher> showWatcher;
 };
 
 bool XcbBoardPainter::Available() { return XcbConnection() != nullptr; }
@@ -47,7 +49,15 @@ std::unique_ptr<XcbBoardPainter> XcbBoardPainter::Attach(TDrawGrid* grid, PieceA
   std::unique_ptr<XcbBoardPainter> painter(new XcbBoardPainter(grid, std::move(pieceAt), std::move(native)));
   painter->BindWindow();
   XcbBoardPainter* self = painter.get();
-  painter->native_->watcher = std::make_unique<WinIdWatcher>(grid, [self] { self->BindWindow(); });
+  painter->native_->watcher =
+      std::make_unique<WidgetEventWatcher>(grid, QEvent::WinIdChange, [self] { self->BindWindow(); });
+  // The board is drawn as soon as the event loop runs after a show, right behind the map
+  // request, not only when the expose has come back through Qt's X reader thread.
+  painter->native_->showWatcher = std::make_unique<WidgetEventWatcher>(grid, QEvent::Show, [self] {
+    QTimer::singleShot(0, self->native_->showWatcher.get(), [self] {
+      if (self->native_->grid) self->DrawRegion(self->native_->grid->rect());
+    });
+  });
   grid->SetNativePainting([self](const QRegion& region) { self->DrawRegion(region); });
   return painter;
 }
@@ -57,6 +67,7 @@ XcbBoardPainter::XcbBoardPainter(TDrawGrid* grid, PieceAt pieceAt, std::unique_p
 
 XcbBoardPainter::~XcbBoardPainter() {
   native_->watcher.reset();
+  native_->showWatcher.reset();
   if (native_->grid) native_->grid->SetNativePainting(nullptr);
   FreeTiles();
   xcb_free_gc(native_->connection, native_->gc);

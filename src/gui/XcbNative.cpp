@@ -85,17 +85,17 @@ void ClearArea(xcb_connection_t* connection, xcb_window_t window, const QRect& a
                  static_cast<uint16_t>(area.width()), static_cast<uint16_t>(area.height()));
 }
 
-WinIdWatcher::WinIdWatcher(QWidget* widget, std::function<void()> changed)
-    : widget_(widget), changed_(std::move(changed)) {
+WidgetEventWatcher::WidgetEventWatcher(QWidget* widget, QEvent::Type type, std::function<void()> seen)
+    : widget_(widget), type_(type), seen_(std::move(seen)) {
   widget->installEventFilter(this);
 }
 
-WinIdWatcher::~WinIdWatcher() {
+WidgetEventWatcher::~WidgetEventWatcher() {
   if (widget_) widget_->removeEventFilter(this);
 }
 
-bool WinIdWatcher::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == widget_ && event->type() == QEvent::WinIdChange && changed_) changed_();
+bool WidgetEventWatcher::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == widget_ && event->type() == type_ && seen_) seen_();
   return false;
 }
 

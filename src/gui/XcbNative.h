@@ -5,6 +5,7 @@
 
 #ifdef VARNOK_HAVE_XCB
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -40,16 +41,18 @@ void PutImage(xcb_connection_t* connection, xcb_drawable_t target, xcb_gcontext_
 // Fills a part of a window with its background, without Expose events.
 void ClearArea(xcb_connection_t* connection, xcb_window_t window, const QRect& area);
 
-// Calls `changed` after the widget's native window has been replaced (QEvent::WinIdChange).
-class WinIdWatcher final : public QObject {
+// Calls `seen` after the widget got an event of the given type (e.g. QEvent::WinIdChange:
+// its native window was replaced). Also the context of calls that must not outlive it.
+class WidgetEventWatcher final : public QObject {
  public:
-  WinIdWatcher(QWidget* widget, std::function<void()> changed);
-  ~WinIdWatcher() override;
+  WidgetEventWatcher(QWidget* widget, QEvent::Type type, std::function<void()> seen);
+  ~WidgetEventWatcher() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QPointer<QWidget> widget_;
-  std::function<void()> changed_;
+  QEvent::Type type_;
+  std::function<void()> seen_;
 };
 
 #endif
