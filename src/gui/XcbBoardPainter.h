@@ -18,7 +18,7 @@
 //
 //   // once, after the grid's geometry and cell sizes are set (creates its X window):
 //   painter_ = XcbBoardPainter::Attach(grid, [this](int column, int row) {
-//     return PieceShownAt(column, row);   // 0: a black cell; k: tile k
+//     return ShownPiece(column, row);   // 0: a black cell; k: tile k
 //   });
 //   // on each new picture, with the tiles at the cell size (scaled ones scaled):
 //   if (painter_) painter_->SetTiles(tileImages);   // image k - 1 holds tile k
@@ -35,7 +35,8 @@
 // X window is replaced (reparenting), the painter follows it; should the new window's
 // pixels differ, it hands the grid back to Qt and DrawCell() becomes the grid's update
 // of that cell. Destroying the painter detaches it: the grid paints with Qt again.
-// GUI thread only.
+// A window that shows nothing but the board can also take its black from the X server
+// and keep no backing store: see XcbBlackWindow. GUI thread only.
 
 #include <QPixmap>
 #include <QRect>
