@@ -16,8 +16,11 @@
 #include "engine/AutoSolve.h"
 #include "engine/ShuffleBoard.h"
 #include "forms/TDrawGrid.h"
+#include "gui/BoardStep.h"
 #include "gui/PictureTiles.h"
 #include "gui/SignalWatcher.h"
+#include "gui/XcbBlackWindow.h"
+#include "gui/XcbBoardPainter.h"
 #include "savInit.h"
 #include "savRun.h"
 #include "settings/Settings.h"
@@ -102,6 +105,24 @@ TfrmHosted::~TfrmHosted() {
   if (frmHosted == this) frmHosted = nullptr;
 }
 
+void TfrmHosted::AttachXDrawing() {
+  boardPainter_ = XcbBoardPainter::Attach(
+      DrawGrid1, [this](int column, int row) { return ShownPiece(column, row); });
+  if (!boardPainter_) return;
+  boardPainter_->SetTiles(TileImages);
+  // Nothing but the board ever shows here: black from the X background throughout.
+  blackWindow_ = XcbBlackWindow::Attach(this);
+  if (blackWindow_) blackWindow_->Update();
+}
+
+QPaintEngine* TfrmHosted::paintEngine() const {
+  return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
+}
+
+void TfrmHosted::paintEvent(QPaintEvent*) {
+  // The background fill is all there is to paint; with the black X background not even that.
+}
+
 void TfrmHosted::SetRandomSource(RandomSource* random) {
   random_ = random != nullptr ? random : &clockRandom_;
 }
@@ -138,6 +159,7 @@ void TfrmHosted::LoadPictureTiles() {
   TileImages.clear();
   for (const QImage& tile : LoadPictureTileImages(Puzzle.PictureIndex, Puzzle.BoardSize, cellSize_))
     TileImages.push_back(QPixmap::fromImage(tile));
+  if (boardPainter_) boardPainter_->SetTiles(TileImages);
 }
 
 // Wholly inside the window at a random place; at 0 where the window is not larger.
@@ -165,10 +187,14 @@ void TfrmHosted::HostResized(QSize size) {
   update();
 }
 
-void TfrmHosted::DrawCell(int column, int row, const QRect& rect, QPainter& canvas) {
+int TfrmHosted::ShownPiece(int column, int row) const {
   const int n = Puzzle.BoardSize;
   const int piece = row < n && column < n ? Puzzle.Board[row][column] : 0;
-  if (piece > 0 && piece <= static_cast<int>(TileImages.size()))
+  return piece > 0 && piece <= static_cast<int>(TileImages.size()) ? piece : 0;
+}
+
+void TfrmHosted::DrawCell(int column, int row, const QRect& rect, QPainter& canvas) {
+  if (const int piece = ShownPiece(column, row); piece != 0)
     canvas.drawPixmap(rect.topLeft(), TileImages[piece - 1]);
   else
     canvas.fillRect(rect, Qt::black);
@@ -177,15 +203,9 @@ void TfrmHosted::DrawCell(int column, int row, const QRect& rect, QPainter& canv
 void TfrmHosted::AutoSolveStep() {
   const SaverStepResult result = SaverStep(Puzzle);
   switch (result.kind) {
-    case SaverStepResult::Kind::Repaint: {
-      QRect changed[2];
-      for (int i = 0; i < 2; ++i) {
-        const CellPosition& cell = result.Cells[i];
-        if (cell.Valid()) changed[i] = DrawGrid1->VisibleCellRect(cell.Column, cell.Row);
-      }
-      DrawGrid1->RepaintCells(changed[0], changed[1]);
+    case SaverStepResult::Kind::Repaint:
+      DrawChangedCells(*DrawGrid1, boardPainter_.get(), result);
       break;
-    }
     case SaverStepResult::Kind::NewPuzzle:
       NewPuzzle();
       break;
@@ -249,6 +269,7 @@ int RunHosted(QApplication& application) {
     form.winId();
     form.windowHandle()->setParent(hostWindow.get());
     form.setGeometry(0, 0, geometry->width, geometry->height);
+    form.AttachXDrawing();
     WatchWindowStructure(connection, host);
     application.installNativeEventFilter(&form);
     TSignalWatcher signalWatcher([](int) { QCoreApplication::exit(0); });

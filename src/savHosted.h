@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/RandomSource.h"
@@ -17,6 +18,8 @@
 class QApplication;
 class TDrawGrid;
 class TSaverBasics;
+class XcbBlackWindow;
+class XcbBoardPainter;
 
 class TfrmHosted final : public QWidget, public QAbstractNativeEventFilter {
   Q_OBJECT
@@ -42,23 +45,36 @@ class TfrmHosted final : public QWidget, public QAbstractNativeEventFilter {
   std::uint32_t HostWindow() const { return hostWindow_; }
 
   void SetRandomSource(RandomSource* random);
+  // On X11 the X server draws the board from uploaded tiles and the window's black comes
+  // from its X background (gui/XcbBoardPainter.h, gui/XcbBlackWindow.h), as in the
+  // full-screen saver; elsewhere Qt paints. Call once the window has its final parent.
+  void AttachXDrawing();
+
   // Starts the saver thread; asks it to stop.
   void StartSaverThread();
   void StopSaverThread();
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+ protected:
+  QPaintEngine* paintEngine() const override;
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void LayOutBoard();
   void LoadPictureTiles();
   void PlaceBoard();
   void DrawCell(int column, int row, const QRect& rect, QPainter& canvas);
+  // The tile a cell shows (k: tile k), or 0 for a black cell.
+  int ShownPiece(int column, int row) const;
 
   std::uint32_t hostWindow_;
   QSize hostSize_;
   double scale_ = 1.0;
   QSize cellSize_;
   TSaverBasics* saverThread_ = nullptr;
+  std::unique_ptr<XcbBoardPainter> boardPainter_;  // null: Qt paints the board
+  std::unique_ptr<XcbBlackWindow> blackWindow_;
   ClockRandom clockRandom_;
   RandomSource* random_ = &clockRandom_;
 };

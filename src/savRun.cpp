@@ -15,9 +15,13 @@
 #include "engine/AutoSolve.h"
 #include "engine/ShuffleBoard.h"
 #include "forms/TDrawGrid.h"
+#include "gui/BoardStep.h"
 #include "gui/KeyCommands.h"
+#include "gui/PictureTiles.h"
 #include "gui/SignalWatcher.h"
 #include "gui/X11ScreenBlanking.h"
+#include "gui/XcbBlackWindow.h"
+#include "gui/XcbBoardPainter.h"
 #include "platform/Registry.h"
 #include "platform/SystemServices.h"
 #include "scores/TopScores.h"
@@ -229,8 +233,19 @@ void TfrmFullScreen::FormCreate(const ScreenMetrics& screen) {
   TileImages.clear();
   TileImages.reserve(static_cast<size_t>(Puzzle.BoardSize * Puzzle.BoardSize));
 
+  AttachXDrawing();
   Timer1->start();
   NewPuzzle();
+}
+
+void TfrmFullScreen::AttachXDrawing() {
+  boardPainter_ = XcbBoardPainter::Attach(
+      DrawGrid1, [this](int column, int row) { return ShownPiece(column, row); });
+  if (boardPainter_) blackWindow_ = XcbBlackWindow::Attach(this);
+}
+
+QPaintEngine* TfrmFullScreen::paintEngine() const {
+  return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
 }
 
 void TfrmFullScreen::SetCursorVisible(bool visible) {
@@ -263,41 +278,43 @@ void TfrmFullScreen::NewPuzzle() {
     DrawGrid1->move(HomeGridLeft, HomeGridTop);
     MoveTop(Image1, HomeImageTop);
   }
+  if (blackWindow_) blackWindow_->Update();
   Image1->update();
   DrawGrid1->update();
   update();  // brings or removes the red frames
 }
 
-// Loads a picture resource into the scratch bitmap. On an 8-bit display the bitmap
-// keeps its own colour table; otherwise it is converted to the display's format once
-// here, so drawing a tile is a plain copy. Loaded as an image, not with QPixmap(path):
-// that would also keep every picture ever shown in Qt's pixmap cache.
-void TfrmFullScreen::LoadTileBitmap(const QString& name) {
-  const QImage image(QStringLiteral(":/pictures/") + name);
+// A picture resource as the scratch bitmap. On an 8-bit display the bitmap keeps its own
+// colour table; otherwise it is converted to the display's format once here, so drawing
+// a tile is a plain copy. Pictures are read as images, never with QPixmap(path): that
+// would also keep every picture ever shown in Qt's pixmap cache.
+void TfrmFullScreen::LoadTileBitmap(const QImage& image) {
   TileBitmap = ScreenBitsPerPixel == 8 ? QPixmap::fromImage(image, Qt::NoFormatConversion)
                                        : QPixmap::fromImage(image);
 }
 
 void TfrmFullScreen::LoadPictureTiles() {
-  const QChar letter(64 + Puzzle.PictureIndex);
-  LoadTileBitmap(QString(letter) + QStringLiteral("00"));
+  LoadTileBitmap(LoadWholePicture(Puzzle.PictureIndex));
   PreviewPicture = TileBitmap;
   Image1->setPixmap(PreviewPicture);
 
   TileImages.clear();
-  const QString sizeDigit = Puzzle.BoardSize == 5 ? QStringLiteral("5") : QStringLiteral("4");
-  const int count = Puzzle.BoardSize * Puzzle.BoardSize;
-  for (int i = 1; i <= count; ++i) {
-    const QString number = (i < 10 ? QStringLiteral("_0") : QStringLiteral("_")) + QString::number(i);
-    LoadTileBitmap(QString(letter) + sizeDigit + number);
+  for (const QImage& tile : LoadPictureTileImages(Puzzle.PictureIndex, Puzzle.BoardSize)) {
+    LoadTileBitmap(tile);
     TileImages.push_back(TileBitmap);
   }
+  if (boardPainter_) boardPainter_->SetTiles(TileImages);
+}
+
+int TfrmFullScreen::ShownPiece(int column, int row) const {
+  const int n = Puzzle.BoardSize;
+  const int piece = row < kMaxBoardSize && column < kMaxBoardSize ? Puzzle.Board[row][column] : 0;
+  const bool shown = piece != 0 && row <= n - 1 && column <= n - 1 && piece <= static_cast<int>(TileImages.size());
+  return shown ? piece : 0;
 }
 
 void TfrmFullScreen::DrawGrid1DrawCell(int column, int row, const QRect& rect, QPainter& canvas) {
-  const int n = Puzzle.BoardSize;
-  const int piece = row < kMaxBoardSize && column < kMaxBoardSize ? Puzzle.Board[row][column] : 0;
-  if (piece != 0 && row <= n - 1 && column <= n - 1 && piece <= static_cast<int>(TileImages.size())) {
+  if (const int piece = ShownPiece(column, row); piece != 0) {
     TileBitmap = TileImages[piece - 1];  // shares the image: no copy, no allocation
     canvas.drawPixmap(rect.topLeft(), TileBitmap);
   } else {
@@ -314,17 +331,9 @@ void TfrmFullScreen::FormPaint(QPainter& canvas) {
 void TfrmFullScreen::AutoSolveStep() {
   const SaverStepResult result = SaverStep(Puzzle);
   switch (result.kind) {
-    case SaverStepResult::Kind::Repaint: {
-      // Only the cells the step changed, painted now as one box (the two cells of a step
-      // are neighbours): the rest of the screen stays as painted.
-      QRect changed[2];
-      for (int i = 0; i < 2; ++i) {
-        const CellPosition& cell = result.Cells[i];
-        if (cell.Valid()) changed[i] = DrawGrid1->VisibleCellRect(cell.Column, cell.Row);
-      }
-      DrawGrid1->RepaintCells(changed[0], changed[1]);
+    case SaverStepResult::Kind::Repaint:
+      DrawChangedCells(*DrawGrid1, boardPainter_.get(), result);
       break;
-    }
     case SaverStepResult::Kind::NewPuzzle:
       NewPuzzle();
       break;
@@ -433,6 +442,7 @@ void TfrmFullScreen::showEvent(QShowEvent* event) {
 }
 
 void TfrmFullScreen::paintEvent(QPaintEvent*) {
+  if (testAttribute(Qt::WA_PaintOnScreen)) return;  // black from the X window's background
   QPainter canvas(this);  // the black background is already painted
   FormPaint(canvas);
 }

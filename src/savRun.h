@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 #include "engine/PuzzleState.h"
@@ -18,6 +19,8 @@ class QTimer;
 class TDrawGrid;
 class TSaverThread;
 class TWave;
+class XcbBlackWindow;
+class XcbBoardPainter;
 
 // The one puzzle record of the program; its fields are read and written by name.
 extern PuzzleState Puzzle;
@@ -97,6 +100,8 @@ class TfrmFullScreen : public QWidget {
   void FormKeyUp(int key, Qt::KeyboardModifiers shift);
   void Timer1Timer();
   void DrawGrid1DrawCell(int column, int row, const QRect& rect, QPainter& canvas);
+  // The tile number a cell shows, or 0 for a black cell; what DrawGrid1DrawCell draws.
+  int ShownPiece(int column, int row) const;
   void DrawGrid1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
   void NewPuzzle();
@@ -122,10 +127,14 @@ class TfrmFullScreen : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  // None while the saver shows only black from the X window's background (XcbBlackWindow).
+  QPaintEngine* paintEngine() const override;
 
  private:
   void BuildControls();
-  void LoadTileBitmap(const QString& name);
+  // On X11: the board drawn by the X server, black from the window's background.
+  void AttachXDrawing();
+  void LoadTileBitmap(const QImage& image);
   QLabel* StaticText(int number) const;
 
   // The game (savRunGame.cpp).
@@ -143,6 +152,8 @@ class TfrmFullScreen : public QWidget {
   ScreenMetrics screen_;
   ClockRandom clockRandom_;
   RandomSource* random_ = &clockRandom_;
+  std::unique_ptr<XcbBoardPainter> boardPainter_;  // null: Qt paints the board
+  std::unique_ptr<XcbBlackWindow> blackWindow_;
 };
 
 // The window of the saver run mode; set while one exists.

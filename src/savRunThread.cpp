@@ -9,11 +9,10 @@ TSaverBasics::TSaverBasics(QWidget* surface, const QRect& area) : surface_(surfa
 void TSaverBasics::Execute() {
   if (surface_ != nullptr) {
     while (!Terminated()) {
-      Synchronize([this] { Step(); });
       // StepDelay is written before the thread exists; the sleep ends early on the stop
-      // request, so leaving never waits for a whole delay.
-      const int delay = Puzzle.StepDelay;
-      if (delay > 0) Sleep(delay);
+      // request, so leaving never waits for a whole delay. The sleep runs from the
+      // hand-over on, so the thread wakes once a step and steps stay StepDelay apart.
+      SynchronizeAndSleep([this] { Step(); }, Puzzle.StepDelay);
     }
   }
   Finish();

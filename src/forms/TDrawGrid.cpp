@@ -66,7 +66,22 @@ void TDrawGrid::RepaintCells(const QRect& first, const QRect& second) {
   if (!box.isEmpty()) repaint(box);
 }
 
+void TDrawGrid::SetNativePainting(NativePaintHandler paint) {
+  nativePaint_ = std::move(paint);
+  // Painted on screen with no paint engine: Qt sends the paint events but draws nothing.
+  setAttribute(Qt::WA_PaintOnScreen, NativePainting());
+  update();
+}
+
+QPaintEngine* TDrawGrid::paintEngine() const {
+  return NativePainting() ? nullptr : QWidget::paintEngine();
+}
+
 void TDrawGrid::paintEvent(QPaintEvent* event) {
+  if (nativePaint_) {
+    nativePaint_(event->region());
+    return;
+  }
   QPainter canvas(this);
   const QRegion& dirty = event->region();
   const QRect client = ClientRect();

@@ -16,6 +16,8 @@
 #include <functional>
 
 class QPainter;
+class QPaintEngine;
+class QRegion;
 
 class TDrawGrid : public QWidget {
   Q_OBJECT
@@ -32,6 +34,16 @@ class TDrawGrid : public QWidget {
 
   DrawCellHandler OnDrawCell;
   MouseDownHandler OnMouseDown;
+
+  // Region to draw, in widget pixels.
+  using NativePaintHandler = std::function<void(const QRegion& dirty)>;
+  // Hands the grid's drawing to a painter of its own that draws straight into the grid's
+  // native window (XcbBoardPainter): every update, repaint and expose then ends in
+  // `paint` instead of OnDrawCell, and Qt paints nothing of the grid, not even into the
+  // window's backing store. An empty handler gives the drawing back to Qt.
+  void SetNativePainting(NativePaintHandler paint);
+  bool NativePainting() const { return static_cast<bool>(nativePaint_); }
+  QPaintEngine* paintEngine() const override;
 
   int ColCount() const { return colCount_; }
   int RowCount() const { return rowCount_; }
@@ -77,4 +89,5 @@ class TDrawGrid : public QWidget {
   int colWidth_ = 64;
   int rowHeight_ = 24;
   int lineWidth_ = 1;
+  NativePaintHandler nativePaint_;
 };

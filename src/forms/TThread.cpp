@@ -176,6 +176,20 @@ void TThread::Synchronize(const std::function<void()>& method) {
   callDone_.acquire();
 }
 
+bool TThread::SynchronizeAndSleep(const std::function<void()>& method, int milliseconds) {
+  if (receiver_ == nullptr || OnGuiThread() || milliseconds <= 0) {
+    Synchronize(method);
+    return milliseconds <= 0 || Sleep(milliseconds);
+  }
+  auto* event = new CallEvent(this, &method);
+  TSAN_RELEASE(event);
+  NoteChange();
+  QCoreApplication::postEvent(receiver_, event);
+  const bool slept = Sleep(milliseconds);
+  callDone_.acquire();  // long released unless the GUI thread was busy for the whole delay
+  return slept;
+}
+
 bool TThread::Sleep(int milliseconds) {
   std::unique_lock lock(sleepMutex_);
   sleepWake_.wait_for(lock, std::chrono::milliseconds(milliseconds),

@@ -55,6 +55,11 @@ class TThread {
   // Runs `method` on the GUI thread and returns when it has run there. Also served
   // inside modal loops (dialogs, message boxes).
   void Synchronize(const std::function<void()>& method);
+  // Synchronize, then Sleep(milliseconds), with the sleep counted from the hand-over: the
+  // thread sleeps once a cycle, not once for the call and once more for the delay, and the
+  // GUI thread's end of the call wakes nobody. Returns when both the call has run and the
+  // sleep has ended (early on the stop request); false when woken by the stop request.
+  bool SynchronizeAndSleep(const std::function<void()>& method, int milliseconds);
   // Sleeps `milliseconds`, or less when Terminate() is called. Returns false when woken
   // by the stop request.
   bool Sleep(int milliseconds);

@@ -96,6 +96,9 @@ check_board_inside 400 300
 blue=$(convert "$E2E_TMP/first.png" -crop "$AREA" +repage -fill black +opaque '#000040' \
   -fill white -opaque '#000040' -format '%[fx:mean]' info:)
 [ "$blue" = 0 ] || fail "the window's own background still shows ($blue)"
+# On X11 the X server draws the board and the black: no backing store in shared memory.
+grep -qE '^RssShmem:\s+0 kB' "/proc/$HOSTED_PID/status" ||
+  fail "the hosted window paints through a backing store: $(grep RssShmem "/proc/$HOSTED_PID/status")"
 sleep 1
 import -window root "$E2E_TMP/second.png"
 changed=$(compare -metric AE -crop "$AREA" "$E2E_TMP/first.png" "$E2E_TMP/second.png" null: 2>&1 || true)

@@ -160,3 +160,27 @@ TEST(DrawGrid, MouseDownReportsClientPixels) {
 }
 
 }  // namespace
+
+// A painter of its own takes over every repaint (with the region asked for) and Qt paints
+// no cell; giving the drawing back brings OnDrawCell back.
+TEST_F(ShownGrid, NativePaintingTakesOverEveryRepaintUntilGivenBack) {
+  std::vector<QRegion> native;
+  grid.SetNativePainting([&](const QRegion& dirty) { native.push_back(dirty); });
+  EXPECT_EQ(grid.paintEngine(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return !native.empty(); }));  // the whole grid, once
+  native.clear();
+  calls.clear();
+
+  grid.InvalidateCell(2, 3);
+  ASSERT_TRUE(WaitUntil([&] { return !native.empty(); }));
+  EXPECT_EQ(native.back(), QRegion(grid.VisibleCellRect(2, 3)));
+  grid.RepaintCells(grid.VisibleCellRect(3, 4), grid.VisibleCellRect(4, 4));
+  EXPECT_EQ(native.back().boundingRect(), grid.VisibleCellRect(3, 4) | grid.VisibleCellRect(4, 4));
+  QTest::qWait(20);
+  EXPECT_TRUE(calls.empty());
+
+  grid.SetNativePainting(nullptr);
+  native.clear();
+  ASSERT_TRUE(WaitUntil([&] { return calls.size() >= 25; }));  // Qt repaints the whole grid
+  EXPECT_TRUE(native.empty());
+}

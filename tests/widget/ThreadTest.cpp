@@ -27,6 +27,7 @@ class ScriptedThread : public TThread {
   }
   using TThread::Sleep;
   using TThread::Synchronize;
+  using TThread::SynchronizeAndSleep;
 
  protected:
   void Execute() override { body_(*this); }
@@ -113,6 +114,42 @@ TEST_F(ThreadTest, StopRequestCutsASleepShort) {
   while (!sleeping) std::this_thread::yield();
   TThread::TerminateAndWaitAll();
   EXPECT_EQ(sleepResult.load(), 0);
+}
+
+// The saver loop's call with its delay: it returns only when the call has run, even when
+// the delay ends first (the GUI thread was busy) or the stop request cuts it short.
+TEST_F(ThreadTest, SynchronizeAndSleepReturnsOnlyAfterTheCallHasRun) {
+  struct Case {
+    const char* what;
+    int delayMs;
+    bool stopWhileWaiting;
+  };
+  const Case cases[] = {
+      {"the delay ends while the GUI thread serves nothing", 1, false},
+      {"the stop request comes during a long delay", 600000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<bool> handedOver{false};
+    std::atomic<bool> ran{false};
+    std::atomic<int> ranBeforeReturn{-1};
+    std::atomic<int> result{-1};
+    ScriptedThread thread([&](ScriptedThread& self) {
+      handedOver = true;
+      result = self.SynchronizeAndSleep([&] { ran = true; }, c.delayMs) ? 1 : 0;
+      ranBeforeReturn = ran ? 1 : 0;
+    });
+    thread.Start();
+    while (!handedOver) std::this_thread::yield();
+    // Nothing is served for a while: the worker must still be waiting for its call.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(ranBeforeReturn.load(), -1);
+    if (c.stopWhileWaiting) thread.Terminate();
+    ASSERT_TRUE(WaitUntil([&] { return ranBeforeReturn.load() != -1; }));
+    EXPECT_EQ(ranBeforeReturn.load(), 1);
+    EXPECT_EQ(result.load(), c.stopWhileWaiting ? 0 : 1);
+    thread.WaitFor();
+  }
 }
 
 // A thread that frees itself: it reports its destruction and where its notice ran.

@@ -1,0 +1,179 @@
+// Draws the same saver run twice on a real X server, once with the board drawn by the X
+// server (XcbBoardPainter) and once painted by Qt (VARNOK_QT_PAINTING=1), and compares
+// the screen after every step: the whole solve of one picture, the finished picture,
+// the next puzzle at its new place, and cells uncovered by a window that goes away.
+// Run by board_paths.sh on Xvfb: board_paths OUT_FOLDER
+// Exit codes: 0 same pixels, 1 a difference (both screens saved in OUT_FOLDER), 2 usage
+// or set-up (no X drawing path where one was expected, a backing store in use).
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "engine/AutoSolve.h"
+#include "forms/TDrawGrid.h"
+#include "savRun.h"
+
+namespace {
+
+// The same draws in every run and after every reseed, so both runs show the same boards
+// at the same places.
+class FixedRandom final : public RandomSource {
+ public:
+  void Reseed() override { generator_.seed(20261217); }
+  int Random(int bound) override {
+    if (bound <= 0) return 0;
+    return std::uniform_int_distribution<int>(0, bound - 1)(generator_);
+  }
+
+ private:
+  std::mt19937 generator_{20261217};
+};
+
+// Serves events for a while: exposes and the paints they bring arrive through Qt's X
+// reader thread.
+void Settle(int milliseconds = 300) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QImage GrabScreen() {
+  QCoreApplication::processEvents();
+  // The grab is a request answered after everything sent before it has been drawn.
+  return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+struct Shot {
+  QString what;
+  QByteArray pixels;  // compressed: a run keeps some 320 screens
+};
+
+struct Run {
+  std::vector<Shot> shots;
+  bool drawnByX = false;
+  bool backingStoreUsed = false;
+};
+
+void Keep(Run& run, const QString& what) {
+  const QImage screen = GrabScreen();
+  run.shots.push_back({what, qCompress(QByteArray(reinterpret_cast<const char*>(screen.constBits()),
+                                                  static_cast<int>(screen.sizeInBytes())), 1)});
+}
+
+Run DrawSaverRun(bool byX) {
+  if (byX)
+    qunsetenv("VARNOK_QT_PAINTING");
+  else
+    qputenv("VARNOK_QT_PAINTING", "1");
+  FixedRandom random;
+  Run run;
+  {
+    TfrmFullScreen form;
+    form.SetRandomSource(&random);
+    form.FormCreate(PrimaryScreenMetrics());
+    form.Timer1->stop();  // the pause ticks are given by hand, at the same steps in both runs
+    Puzzle.PuzzleActive = false;  // the saver thread's steps change nothing: this test steps
+    form.show();
+    TThread::TerminateAndWaitAll();
+    form.SaverThread = nullptr;
+    Puzzle.PuzzleActive = true;
+    run.drawnByX = form.DrawGrid1->NativePainting();
+    Settle();
+    Keep(run, QStringLiteral("first board"));
+
+    int step = 0;
+    for (; Puzzle.ReplayStep < kHistoryLength; ++step) {
+      form.AutoSolveStep();
+      Keep(run, QStringLiteral("step %1").arg(step + 1));
+    }
+    form.AutoSolveStep();  // the last tile
+    Keep(run, QStringLiteral("finished picture"));
+    for (int tick = 0; tick < kPauseTicks; ++tick) form.Timer1Timer();
+    form.AutoSolveStep();  // the next puzzle, at a new place
+    Settle();
+    Keep(run, QStringLiteral("next puzzle"));
+    for (int i = 0; i < 5; ++i) {
+      form.AutoSolveStep();
+      Keep(run, QStringLiteral("next puzzle, step %1").arg(i + 1));
+    }
+
+    // A window over the board goes away: the server exposes what it covered.
+    const QRect board = form.DrawGrid1->geometry();
+    QWidget cover(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    cover.setGeometry(board.x() + 50, board.y() + 70, 200, 250);
+    QPalette white;
+    white.setColor(QPalette::Window, Qt::white);
+    cover.setPalette(white);
+    cover.setAutoFillBackground(true);
+    cover.show();
+    Settle();
+    cover.hide();
+    Settle();
+    Keep(run, QStringLiteral("uncovered"));
+
+    const QBackingStore* store = form.backingStore();
+    run.backingStoreUsed = store != nullptr && !store->size().isEmpty();
+    form.hide();
+  }
+  return run;
+}
+
+void Save(const QByteArray& compressed, const QString& path) {
+  const QByteArray pixels = qUncompress(compressed);
+  const QSize size = QGuiApplication::primaryScreen()->geometry().size();
+  QImage image(reinterpret_cast<const uchar*>(pixels.constData()), size.width(), size.height(),
+               QImage::Format_RGB32);
+  image.save(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: board_paths OUT_FOLDER\n");
+    return 2;
+  }
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  QApplication application(argc, argv);
+  const QString out = QString::fromLocal8Bit(argv[1]);
+
+  const Run byX = DrawSaverRun(true);
+  const Run byQt = DrawSaverRun(false);
+  if (!byX.drawnByX || byQt.drawnByX) {
+    std::fprintf(stderr, "the X drawing path was %s\n", byX.drawnByX ? "used in the Qt run" : "not used");
+    return 2;
+  }
+  if (byX.backingStoreUsed || !byQt.backingStoreUsed) {
+    std::fprintf(stderr, "backing store: %s in the X run, %s in the Qt run\n", byX.backingStoreUsed ? "used" : "unused",
+                 byQt.backingStoreUsed ? "used" : "unused");
+    return 2;
+  }
+  if (byX.shots.size() != byQt.shots.size()) {
+    std::fprintf(stderr, "runs of %zu and %zu screens\n", byX.shots.size(), byQt.shots.size());
+    return 1;
+  }
+  for (size_t i = 0; i < byX.shots.size(); ++i) {
+    if (qUncompress(byX.shots[i].pixels) == qUncompress(byQt.shots[i].pixels)) continue;
+    const QString name = byX.shots[i].what;
+    std::fprintf(stderr, "screens differ at \"%s\"\n", qPrintable(name));
+    Save(byX.shots[i].pixels, out + QStringLiteral("/x.png"));
+    Save(byQt.shots[i].pixels, out + QStringLiteral("/qt.png"));
+    return 1;
+  }
+  Save(byX.shots.front().pixels, out + QStringLiteral("/first.png"));
+  Save(byX.shots.back().pixels, out + QStringLiteral("/uncovered.png"));
+  std::printf("%zu screens alike\n", byX.shots.size());
+  return 0;
+}
