@@ -13,6 +13,8 @@
 #   ROUNDS=1         repetitions of the whole set; figures are the median of the rounds
 #   WARMUP=2 DURATION=20   seconds of warm-up after exec, seconds measured
 #   ONLY=peer|ours   run one side only (to debug the harness)
+#   MODE=hosted      measure ours in hosted mode (varnok-puzzle -root, drawing in a window
+#                    over the whole root window, as XScreenSaver runs it) instead of /s
 #   KEEP=dir         keep the raw damage logs and per-run figures in this folder
 set -euo pipefail
 
@@ -24,6 +26,12 @@ ROUNDS=${ROUNDS:-1}
 WARMUP=${WARMUP:-2}
 DURATION=${DURATION:-20}
 ONLY=${ONLY:-}
+MODE=${MODE:-saver}
+case $MODE in
+  saver) OURS_ARGS=(/s) ;;
+  hosted) OURS_ARGS=(-root) ;;
+  *) echo "MODE is saver or hosted, not $MODE" >&2; exit 2 ;;
+esac
 PEER_DIR=/usr/libexec/xscreensaver
 # Pixels that must be lit (not black) before a run counts as showing its first complete
 # picture: for ours about two thirds of the board's tiles (the board is 360 x 460 with
@@ -153,7 +161,7 @@ run_one() {
     write_store "$dir/config" "$speed"
     mkdir -p "$dir/runtime" && chmod 700 "$dir/runtime"
     lit=$OURS_LIT
-    command=(env XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" "$SSAVER" /s)
+    command=(env XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/runtime" "$SSAVER" "${OURS_ARGS[@]}")
   else
     local home
     home=$(make_peer_home "$size")
@@ -212,7 +220,7 @@ run_one() {
 
 echo "Machine: $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo), $(nproc) cores, kernel $(uname -r)"
 echo "Load before: $(cut -d ' ' -f 1-3 /proc/loadavg)"
-echo "Runs: sizes $SIZES, rates $RATES steps/s, $ROUNDS round(s), ${WARMUP}s warm-up, ${DURATION}s measured"
+echo "Runs: ours in $MODE mode, sizes $SIZES, rates $RATES steps/s, $ROUNDS round(s), ${WARMUP}s warm-up, ${DURATION}s measured"
 sides=(ours peer)
 [ -n "$ONLY" ] && sides=("$ONLY")
 config=0
