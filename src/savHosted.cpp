@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/AutoSolve.h"
 #include "engine/ShuffleBoard.h"
 #include "forms/TDrawGrid.h"
 #include "gui/BoardStep.h"
@@ -201,17 +200,7 @@ void TfrmHosted::DrawCell(int column, int row, const QRect& rect, QPainter& canv
 }
 
 void TfrmHosted::AutoSolveStep() {
-  const SaverStepResult result = SaverStep(Puzzle);
-  switch (result.kind) {
-    case SaverStepResult::Kind::Repaint:
-      DrawChangedCells(*DrawGrid1, boardPainter_.get(), result);
-      break;
-    case SaverStepResult::Kind::NewPuzzle:
-      NewPuzzle();
-      break;
-    case SaverStepResult::Kind::None:
-      break;
-  }
+  RunSaverStep(Puzzle, *DrawGrid1, boardPainter_.get(), [this] { NewPuzzle(); });
 }
 
 bool TfrmHosted::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

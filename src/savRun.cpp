@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "engine/AutoSolve.h"
 #include "engine/ShuffleBoard.h"
 #include "forms/TDrawGrid.h"
 #include "gui/BoardStep.h"
@@ -329,17 +328,7 @@ void TfrmFullScreen::FormPaint(QPainter& canvas) {
 }
 
 void TfrmFullScreen::AutoSolveStep() {
-  const SaverStepResult result = SaverStep(Puzzle);
-  switch (result.kind) {
-    case SaverStepResult::Kind::Repaint:
-      DrawChangedCells(*DrawGrid1, boardPainter_.get(), result);
-      break;
-    case SaverStepResult::Kind::NewPuzzle:
-      NewPuzzle();
-      break;
-    case SaverStepResult::Kind::None:
-      break;
-  }
+  RunSaverStep(Puzzle, *DrawGrid1, boardPainter_.get(), [this] { NewPuzzle(); });
 }
 
 void TfrmFullScreen::FormShow() {

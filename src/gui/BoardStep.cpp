@@ -17,3 +17,18 @@ void DrawChangedCells(TDrawGrid& grid, XcbBoardPainter* painter, const SaverStep
   }
   grid.RepaintCells(changed[0], changed[1]);
 }
+
+void RunSaverStep(PuzzleState& state, TDrawGrid& grid, XcbBoardPainter* painter,
+                  const std::function<void()>& newPuzzle) {
+  const SaverStepResult result = SaverStep(state);
+  switch (result.kind) {
+    case SaverStepResult::Kind::Repaint:
+      DrawChangedCells(grid, painter, result);
+      break;
+    case SaverStepResult::Kind::NewPuzzle:
+      newPuzzle();
+      break;
+    case SaverStepResult::Kind::None:
+      break;
+  }
+}

@@ -9,12 +9,6 @@
 source "$(dirname "$0")/lib/common.sh"
 SSAVER=$1
 
-# The game's red frame around the board (the 5 x 5 board's home on 1024 x 768).
-in_game() {
-  import -window root "$E2E_TMP/now.png"
-  [ "$(convert "$E2E_TMP/now.png" -format '%[hex:p{330,152}]' info: | cut -c1-6)" = FF0000 ]
-}
-
 running() { kill -0 "$SAVER_PID" 2>/dev/null; }
 
 start_xvfb 1024x768

@@ -279,3 +279,10 @@ title_shown() {
   done
   return 1
 }
+
+# Whether the game shows: its red frame around the board, at the 5 x 5 board's home on a
+# 1024 x 768 screen.
+in_game() {
+  import -window root "$E2E_TMP/now.png"
+  [ "$(convert "$E2E_TMP/now.png" -format '%[hex:p{330,152}]' info: | cut -c1-6)" = FF0000 ]
+}
