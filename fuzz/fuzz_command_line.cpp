@@ -63,11 +63,30 @@ char UpperAscii(char ch) {
   return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
 
+// The first argument less its first character: a UTF-8 lead byte takes the continuation
+// bytes it announces with it; any other byte goes alone.
+std::string WithoutFirstCharacter(const std::string& text) {
+  if (text.empty()) return text;
+  const unsigned char lead = static_cast<unsigned char>(text[0]);
+  const std::size_t announced = lead >= 0xC0 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                : lead >= 0xF0 && lead < 0xF8 ? 4 : 1;
+  std::size_t length = 1;
+  while (length < announced && length < text.size() &&
+         (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+    ++length;
+  return text.substr(length);
+}
+
+bool SelectsHostedMode(const std::string& first) {
+  return first == "-root" || first == "--root" || first == "-window-id" || first == "--window-id";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static FakeSystem system;
   SetSystemServices(&system);
+  unsetenv("XSCREENSAVER_WINDOW");  // the hosted mode's window comes from the arguments only
   return 0;
 }
 
@@ -89,13 +108,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HostWindow = -7;
   CallerWindow = -7;
   ParseCommandLine(arguments);
-  FUZZ_CHECK(RunMode >= rmDefault && RunMode <= rmChangePassword);
+  FUZZ_CHECK(RunMode >= rmDefault && RunMode <= rmHosted);
 
+  if (!arguments.empty() && SelectsHostedMode(arguments[0])) {
+    FUZZ_CHECK(RunMode == rmHosted);
+    FUZZ_CHECK(HostWindow == 0 && CallerWindow == 0);
+    if (Hosted.Error.empty()) {
+      FUZZ_CHECK(!Hosted.Speed || (*Hosted.Speed >= 0 && *Hosted.Speed <= 5));
+      FUZZ_CHECK(!Hosted.BoardSize || *Hosted.BoardSize == 4 || *Hosted.BoardSize == 5);
+      FUZZ_CHECK(arguments[0].find("window-id") == std::string::npos || Hosted.Window != 0);
+    }
+    return 0;
+  }
+  FUZZ_CHECK(RunMode != rmHosted);
   if (arguments.empty()) {
     FUZZ_CHECK(RunMode == rmDefault);
   } else {
     FUZZ_CHECK(RunMode != rmDefault);
-    std::string rest = arguments[0].empty() ? std::string() : arguments[0].substr(1);
+    std::string rest = WithoutFirstCharacter(arguments[0]);
     for (char& ch : rest) ch = UpperAscii(ch);
     const bool configure = !rest.empty() && rest[0] == 'C';
     FUZZ_CHECK(configure == (RunMode == rmConfigure));
