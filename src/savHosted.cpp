@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/AutoSolve.h"
 #include "engine/ShuffleBoard.h"
 #include "forms/TDrawGrid.h"
 #include "gui/BoardStep.h"
@@ -97,6 +99,12 @@ TfrmHosted::TfrmHosted(std::uint32_t hostWindow, QSize hostSize, QWidget* parent
   };
   resize(hostSize_);
   LayOutBoard();
+
+  // The one-second count of the pause on the finished picture, as the saver's timer keeps it.
+  auto* pauseTimer = new QTimer(this);
+  pauseTimer->setInterval(1000);
+  connect(pauseTimer, &QTimer::timeout, this, [] { CountPauseTick(Puzzle); });
+  pauseTimer->start();
 }
 
 TfrmHosted::~TfrmHosted() {
