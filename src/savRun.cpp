@@ -145,7 +145,8 @@ void TfrmFullScreen::BuildControls() {
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Image1->setAttribute(Qt::WA_NoMousePropagation);
 
-  Wave1 = new TWave(this);
+  wave_ = std::make_unique<TWave>();
+  Wave1 = wave_.get();
   Wave1->SetWhereWave(wwInExe);
   Wave1->SetResourceType("WAVE");
   Wave1->SetOptions({woNoDefault});
@@ -487,9 +488,7 @@ int RunSaver(QApplication& application) {
     application.exec();
     // The saver thread may still sleep or wait for a step: serve it until it has ended.
     TThread::TerminateAndWaitAll();
-    // The dialogs go with the window.
-    ScoreDlg = nullptr;
-    ScoreName = nullptr;
+    DestroyScoreDialogs();
   }
   // Back to the window that was in front when the saver started, where there is one.
   if (CallerWindow != 0) System().SetForegroundWindow(CallerWindow);

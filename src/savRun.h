@@ -154,6 +154,7 @@ class TfrmFullScreen : public QWidget {
   RandomSource* random_ = &clockRandom_;
   std::unique_ptr<XcbBoardPainter> boardPainter_;  // null: Qt paints the board
   std::unique_ptr<XcbBlackWindow> blackWindow_;
+  std::unique_ptr<TWave> wave_;
 };
 
 // The window of the saver run mode; set while one exists.
@@ -192,6 +193,8 @@ class TSaverThread final : public TSaverBasics {
 // Makes the two top-score dialogs, ScoreDlg then ScoreName, owned by `owner`, and
 // publishes them in their globals; they are shown again and again until the owner goes.
 void CreateScoreDialogs(QWidget* owner);
+// Deletes them; before the owner goes.
+void DestroyScoreDialogs();
 
 // Creates the full-screen window, runs the message loop until the window closes, and
 // returns the exit code.

@@ -1,9 +1,8 @@
 #pragma once
 // Where TWave sends its sounds: the machine's audio output, or a fake in tests.
 
-#include <QByteArray>
-
 #include <cstdint>
+#include <span>
 
 // The play-flags word TWave builds, bit for bit the flags of the Windows sound call.
 namespace SoundFlag {
@@ -23,10 +22,9 @@ class SoundOutput {
   virtual bool HasDevice() = 0;
 
   // Starts playing `wave`, a complete RIFF WAVE image. Unless the flags hold NoStop, a
-  // sound still playing is cut off. The output keeps a shallow copy of `wave` while it
-  // plays, so an array made with QByteArray::fromRawData is played in place; its bytes
-  // must stay valid until the sound ends or is replaced. Returns whether it started.
-  virtual bool Play(const QByteArray& wave, std::uint16_t flags) = 0;
+  // sound still playing is cut off. The output plays the bytes in place: they must stay
+  // valid until the sound ends or is replaced. Returns whether it started.
+  virtual bool Play(std::span<const std::uint8_t> wave, std::uint16_t flags) = 0;
 
   // Cuts off the sound that plays, if any.
   virtual void Stop() = 0;
