@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "gui/DialogSupport.h"
-#include "gui/SignalWatcher.h"
+#include "linux/SignalWatcher.h"
 #include "platform/Registry.h"
 #include "platform/SystemServices.h"
 #include "savInit.h"

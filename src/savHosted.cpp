@@ -19,9 +19,10 @@
 #include "forms/TDrawGrid.h"
 #include "gui/BoardStep.h"
 #include "gui/PictureTiles.h"
-#include "gui/SignalWatcher.h"
-#include "gui/XcbBlackWindow.h"
-#include "gui/XcbBoardPainter.h"
+#include "linux/SignalWatcher.h"
+#include "linux/XcbBlackWindow.h"
+#include "linux/XcbBoardPainter.h"
+#include "linux/XcbNative.h"
 #include "savInit.h"
 #include "savRun.h"
 #include "settings/Settings.h"
@@ -50,11 +51,6 @@ struct FreeReply {
 };
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
-
-xcb_connection_t* X11Connection() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
 
 // The root window of the screen that DISPLAY names.
 xcb_window_t DefaultRootWindow(xcb_connection_t* connection) {

@@ -46,7 +46,7 @@ class TfrmHosted final : public QWidget, public QAbstractNativeEventFilter {
 
   void SetRandomSource(RandomSource* random);
   // On X11 the X server draws the board from uploaded tiles and the window's black comes
-  // from its X background (gui/XcbBoardPainter.h, gui/XcbBlackWindow.h), as in the
+  // from its X background (linux/XcbBoardPainter.h, linux/XcbBlackWindow.h), as in the
   // full-screen saver; elsewhere Qt paints. Call once the window has its final parent.
   void AttachXDrawing();
 

@@ -1,7 +1,7 @@
 #include "gui/BoardStep.h"
 
 #include "forms/TDrawGrid.h"
-#include "gui/XcbBoardPainter.h"
+#include "linux/XcbBoardPainter.h"
 
 void DrawChangedCells(TDrawGrid& grid, XcbBoardPainter* painter, const SaverStepResult& result) {
   if (painter != nullptr) {
