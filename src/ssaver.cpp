@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "savConf.h"
+#include "linux/RunConfiguration.h"
 #include "savHosted.h"
 #include "savInit.h"
 #include "savRun.h"

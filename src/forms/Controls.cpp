@@ -186,3 +186,76 @@ void TPanel::SetBevelOuter(TBevelCut bevel) {
   bevelOuter_ = bevel;
   Changed(TProperty::Style);
 }
+
+// --- TCheckBox -----------------------------------------------------------------------
+
+TCheckBox::TCheckBox(TControl& parent) : TControl(TKind::CheckBox, &parent) {}
+
+void TCheckBox::SetChecked(bool checked) {
+  if (checked == checked_) return;
+  checked_ = checked;
+  Changed(TProperty::Value);
+}
+
+void TCheckBox::SetAlignment(TAlignment alignment) {
+  alignment_ = alignment;
+  Changed(TProperty::Style);
+}
+
+void TCheckBox::Toggled(bool checked) { checked_ = checked; }
+
+// --- TRadioGroup ---------------------------------------------------------------------
+
+TRadioGroup::TRadioGroup(TControl& parent) : TControl(TKind::RadioGroup, &parent) {}
+
+void TRadioGroup::SetItems(std::vector<std::string> items) {
+  items_ = std::move(items);
+  itemIndex_ = -1;
+  Changed(TProperty::Style);
+}
+
+void TRadioGroup::SetColumns(int columns) {
+  columns_ = std::max(1, columns);
+  Changed(TProperty::Style);
+}
+
+void TRadioGroup::SetItemIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size()) || index == itemIndex_) return;
+  itemIndex_ = index;
+  Changed(TProperty::Value);
+  if (OnClick) OnClick();
+}
+
+// --- TTrackBar -----------------------------------------------------------------------
+
+TTrackBar::TTrackBar(TControl& parent) : TControl(TKind::TrackBar, &parent) {}
+
+void TTrackBar::SetRange(int min, int max) {
+  min_ = min;
+  max_ = std::max(min, max);
+  Changed(TProperty::Style);
+  SetPosition(std::clamp(position_, min_, max_));
+}
+
+void TTrackBar::SetPosition(int position) {
+  position = std::clamp(position, min_, max_);
+  if (position == position_) return;
+  position_ = position;
+  Changed(TProperty::Value);
+  if (OnChange) OnChange();
+}
+
+void TTrackBar::SetFrequency(int frequency) {
+  frequency_ = frequency;
+  Changed(TProperty::Style);
+}
+
+void TTrackBar::SetLineSize(int size) {
+  lineSize_ = size;
+  Changed(TProperty::Style);
+}
+
+void TTrackBar::SetPageSize(int size) {
+  pageSize_ = size;
+  Changed(TProperty::Style);
+}

@@ -176,6 +176,70 @@ class TEdit : public TControl {
   int maxLength_ = 0;
 };
 
+// A check box. With Alignment taLeftJustify its caption stands left of the box, at the
+// control's left edge, and the box at its right edge.
+class TCheckBox : public TControl {
+ public:
+  explicit TCheckBox(TControl& parent);
+  bool Checked() const { return checked_; }
+  void SetChecked(bool checked);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment alignment);
+  // The peer: the user checked or cleared the box.
+  void Toggled(bool checked);
+
+ private:
+  bool checked_ = false;
+  TAlignment alignment_ = TAlignment::taRightJustify;
+};
+
+// A captioned box of radio buttons in Columns columns, of which at most one is checked.
+// OnClick runs whenever the checked item changes, whether the user or the program changed it.
+class TRadioGroup : public TControl {
+ public:
+  explicit TRadioGroup(TControl& parent);
+  const std::vector<std::string>& Items() const { return items_; }
+  void SetItems(std::vector<std::string> items);
+  int Columns() const { return columns_; }
+  void SetColumns(int columns);
+  // The checked item, -1 for none.
+  int ItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int index);
+  std::function<void()> OnClick;
+
+ private:
+  std::vector<std::string> items_;
+  int columns_ = 1;
+  int itemIndex_ = -1;
+};
+
+// A horizontal slider over Min..Max with a tick mark every Frequency positions below it.
+// OnChange runs whenever the position changes, whether the user or the program moved it.
+class TTrackBar : public TControl {
+ public:
+  explicit TTrackBar(TControl& parent);
+  int Min() const { return min_; }
+  int Max() const { return max_; }
+  void SetRange(int min, int max);
+  int Position() const { return position_; }
+  void SetPosition(int position);
+  int Frequency() const { return frequency_; }
+  void SetFrequency(int frequency);
+  int LineSize() const { return lineSize_; }  // arrow keys
+  void SetLineSize(int size);
+  int PageSize() const { return pageSize_; }  // page keys
+  void SetPageSize(int size);
+  std::function<void()> OnChange;
+
+ private:
+  int min_ = 0;
+  int max_ = 10;
+  int position_ = 0;
+  int frequency_ = 1;
+  int lineSize_ = 1;
+  int pageSize_ = 2;
+};
+
 enum class TBevelCut : std::uint8_t { bvNone, bvLowered, bvRaised };
 
 class TPanel : public TControl {

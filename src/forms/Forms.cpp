@@ -42,9 +42,20 @@ TModalResult TForm::ShowModal() {
 
 void TForm::SetModalResult(TModalResult result) {
   modalResult_ = result;
-  if (modal_ && result != mrNone) FormPeer().EndModal();
+  // Ends a modal showing; a form shown modelessly closes.
+  if (result != mrNone) FormPeer().EndModal();
 }
 
 void TForm::Show() { FormPeer().Show(); }
 void TForm::Hide() { FormPeer().Hide(); }
 void TForm::Close() { FormPeer().Close(); }
+
+void TForm::SetTabOrder(const std::vector<TControl*>& order) {
+  tabOrder_ = order;
+  Changed(TProperty::Style);
+}
+
+void TForm::SetOwnerWindow(std::intptr_t handle) {
+  ownerWindow_ = handle;
+  Changed(TProperty::Style);
+}

@@ -1,7 +1,9 @@
 #pragma once
 // TForm: a top-level window of the forms framework, shown modelessly or as a modal dialog.
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "forms/Controls.h"
 
@@ -45,7 +47,7 @@ class TForm : public TControl {
   // with a ModalResult, or SetModalResult).
   TModalResult ShowModal();
   TModalResult ModalResult() const { return modalResult_; }
-  // Ends a modal showing with `result`; mrNone does nothing.
+  // Ends a modal showing with `result` (a form shown modelessly closes); mrNone does nothing.
   void SetModalResult(TModalResult result);
   bool Modal() const { return modal_; }
 
@@ -57,6 +59,17 @@ class TForm : public TControl {
   std::function<bool()> OnCloseQuery;
   // Runs when the form is shown, after it is on the screen.
   std::function<void()> OnShow;
+  // Runs whenever the form closes, whatever closed it.
+  std::function<void()> OnClose;
+
+  // The order the Tab key walks, where it differs from the order the controls were made.
+  // A radio group stands for its buttons.
+  void SetTabOrder(const std::vector<TControl*>& order);
+  const std::vector<TControl*>& TabOrder() const { return tabOrder_; }
+  // A window of another program that this form stays above and blocks while it is
+  // shown modally (the system's handle; 0 for none).
+  void SetOwnerWindow(std::intptr_t handle);
+  std::intptr_t OwnerWindow() const { return ownerWindow_; }
 
   TFormPeer& FormPeer() const;
 
@@ -68,4 +81,6 @@ class TForm : public TControl {
   TColor color_ = clWhite;
   TModalResult modalResult_ = mrNone;
   bool modal_ = false;
+  std::vector<TControl*> tabOrder_;
+  std::intptr_t ownerWindow_ = 0;
 };

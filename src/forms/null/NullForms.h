@@ -5,6 +5,8 @@
 // Text is measured with fixed metrics: every character 7 pixels wide.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "forms/Forms.h"
 
@@ -21,5 +23,8 @@ TControl* FocusedControl();
 
 // Whether the form is on the screen now.
 bool Showing(const TForm& form);
+
+// The messages of the error boxes shown since the last call.
+std::vector<std::string> TakeErrorBoxes();
 
 }  // namespace NullForms

@@ -4,9 +4,11 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "forms/Backend.h"
+#include "forms/Dialogs.h"
 #include "forms/Resources.h"
 #include "forms/null/NullForms.h"
 #include "sound/DefaultSoundOutput.h"
@@ -15,6 +17,8 @@ namespace {
 
 std::function<void(TForm&)> modalScript;
 TControl* focused = nullptr;
+std::string applicationTitle;
+std::vector<std::string> errorBoxes;
 
 std::size_t Utf8Length(const std::string& text) {
   std::size_t count = 0;
@@ -56,7 +60,10 @@ class NullFormPeer final : public TFormPeer {
     if (modalScript) modalScript(form_);
     showing = wasShowing;
   }
-  void EndModal() override {}
+  void EndModal() override {
+    showing = false;
+    if (form_.OnClose) form_.OnClose();
+  }
   void Show() override {
     showing = true;
     if (form_.ActiveControl != nullptr) form_.ActiveControl->SetFocus();
@@ -66,6 +73,7 @@ class NullFormPeer final : public TFormPeer {
   void Close() override {
     if (form_.OnCloseQuery && !form_.OnCloseQuery()) return;
     showing = false;
+    if (form_.OnClose) form_.OnClose();
   }
 
  private:
@@ -80,8 +88,13 @@ namespace NullForms {
 void SetModalScript(std::function<void(TForm&)> script) { modalScript = std::move(script); }
 TControl* FocusedControl() { return focused; }
 bool Showing(const TForm& form) { return static_cast<const NullFormPeer&>(form.FormPeer()).showing; }
+std::vector<std::string> TakeErrorBoxes() { return std::exchange(errorBoxes, {}); }
 
 }  // namespace NullForms
+
+const std::string& ApplicationTitle() { return applicationTitle; }
+void SetApplicationTitle(const std::string& title) { applicationTitle = title; }
+void ShowErrorBox(TForm*, const std::string& message) { errorBoxes.push_back(message); }
 
 std::unique_ptr<TFormPeer> CreateFormPeer(TForm& form) { return std::make_unique<NullFormPeer>(form); }
 

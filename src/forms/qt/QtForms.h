@@ -7,10 +7,14 @@
 #include "forms/Controls.h"
 #include "forms/Forms.h"
 
+class QRadioButton;
 class QWidget;
 
 // The widget that shows `control`; null once Qt has deleted it.
 QWidget* QtWidgetOf(const TControl& control);
+
+// The button of a radio group's item.
+QRadioButton* QtRadioButtonOf(const TRadioGroup& group, int index);
 
 // Makes `form` stay above `owner`, a window that is not a form of the framework.
 void SetQtOwner(TForm& form, QWidget* owner);

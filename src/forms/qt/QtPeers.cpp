@@ -1,16 +1,32 @@
 // The Qt back end of the forms framework: every control a Qt widget, every form a QDialog.
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+#include <QWindow>
+
+#include <algorithm>
 
 #include "forms/Backend.h"
+#include "forms/Dialogs.h"
 #include "forms/qt/QtForms.h"
 
 namespace {
@@ -19,6 +35,19 @@ QString ToQt(const std::string& text) { return QString::fromStdString(text); }
 
 // A title bar without close box or system menu.
 constexpr Qt::WindowFlags kNoSystemMenuFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+// A title bar with a close box and system menu, and a size that does not change.
+constexpr Qt::WindowFlags kSystemMenuFlags = kNoSystemMenuFlags | Qt::WindowSystemMenuHint |
+                                             Qt::WindowCloseButtonHint |
+                                             Qt::MSWindowsFixedSizeDialogHint;
+
+// A font colour other than the system's text colour goes into the palette.
+void ApplyFontColour(QWidget* widget, const TFont& font) {
+  if (font.Color == clWindowText) return;
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, QColor(font.Color & 0xFF, (font.Color >> 8) & 0xFF,
+                                                (font.Color >> 16) & 0xFF));
+  widget->setPalette(palette);
+}
 
 // Puts the window, frame and all, in the middle of its screen.
 void CentreOnScreen(QWidget* window) {
@@ -48,6 +77,7 @@ class QtControlPeer : public TControlPeer {
       }
       case TProperty::Font:
         widget->setFont(QtFont(control_.Font()));
+        ApplyFontColour(widget, control_.Font());
         break;
       case TProperty::Visible:
         widget->setVisible(control_.Visible());
@@ -164,6 +194,174 @@ class QtPanelPeer final : public QtControlPeer {
   }
 };
 
+// A check box with its text at the left edge, where the other captions start, and the
+// box at the right edge. (Qt's right-to-left check box would push the text right,
+// against the box.)
+class QtLeftTextCheckBox final : public QCheckBox {
+ public:
+  explicit QtLeftTextCheckBox(QWidget* parent) : QCheckBox(parent) {}
+  bool textLeft = false;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!textLeft) {
+      QCheckBox::paintEvent(event);
+      return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect box = BoxRect(option);
+
+    QStyleOptionButton indicator = option;
+    indicator.rect = box;
+    painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, indicator);
+
+    QStyleOptionButton label = option;
+    label.rect = QRect(0, 0, std::max(0, box.left() - Spacing(option)), height());
+    painter.drawControl(QStyle::CE_CheckBoxLabel, label);
+    if (option.state & QStyle::State_HasFocus) {
+      QStyleOptionFocusRect focus;
+      focus.initFrom(this);
+      focus.rect = label.rect.intersected(QRect(0, 0, fontMetrics().horizontalAdvance(text()) + 2,
+                                               height()));
+      painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+  }
+
+  // The whole control takes the click, text and box alike.
+  bool hitButton(const QPoint& pos) const override {
+    return textLeft ? rect().contains(pos) : QCheckBox::hitButton(pos);
+  }
+
+ private:
+  QRect BoxRect(const QStyleOptionButton& option) const {
+    const int w = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this);
+    const int h = style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this);
+    return QRect(width() - w, (height() - h) / 2, w, h);
+  }
+  int Spacing(const QStyleOptionButton& option) const {
+    return style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+  }
+};
+
+class QtCheckBoxPeer final : public QtControlPeer {
+ public:
+  QtCheckBoxPeer(TControl& control, QWidget* parent)
+      : QtControlPeer(control, new QtLeftTextCheckBox(parent)) {
+    QObject::connect(static_cast<QCheckBox*>(widget_.data()), &QCheckBox::toggled,
+                     [&control](bool checked) { static_cast<TCheckBox&>(control).Toggled(checked); });
+  }
+
+ protected:
+  void KindChanged(TProperty what) override {
+    auto* box = static_cast<QtLeftTextCheckBox*>(widget_.data());
+    auto& control = static_cast<TCheckBox&>(control_);
+    if (what == TProperty::Caption) box->setText(ToQt(control.Caption()));
+    if (what == TProperty::Value) box->setChecked(control.Checked());
+    if (what == TProperty::Style) {
+      box->textLeft = control.Alignment() == TAlignment::taLeftJustify;
+      box->update();
+    }
+  }
+};
+
+// A group box with one column of radio buttons per item column; the buttons share the
+// box below the caption line in equal cells, filled column by column.
+class QtRadioGroup final : public QGroupBox {
+ public:
+  QtRadioGroup(TRadioGroup& control, QWidget* parent)
+      : QGroupBox(parent), control_(control), group_(new QButtonGroup(this)) {
+    connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+      if (checked) control_.SetItemIndex(id);
+    });
+  }
+
+  QRadioButton* Item(int index) const { return static_cast<QRadioButton*>(group_->button(index)); }
+
+  void SetItems(const std::vector<std::string>& items) {
+    for (QAbstractButton* button : group_->buttons()) delete button;
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+      auto* button = new QRadioButton(ToQt(items[i]), this);
+      group_->addButton(button, i);
+      if (isVisible()) button->show();
+    }
+    ArrangeButtons();
+  }
+  void ShowItemIndex(int index) {
+    if (QAbstractButton* button = group_->button(index)) button->setChecked(true);
+  }
+
+  void ArrangeButtons() {
+    const int count = static_cast<int>(group_->buttons().size());
+    if (count == 0) return;
+    const int columns = control_.Columns();
+    const int perColumn = (count + columns - 1) / columns;
+    const int textHeight = QFontMetrics(font()).height();
+    const int buttonWidth = (width() - 10) / columns;
+    const int space = height() - textHeight - 5;
+    const int buttonHeight = space / perColumn;
+    const int topMargin = textHeight + 1 + (space % perColumn) / 2;
+    for (int i = 0; i < count; ++i) {
+      Item(i)->setGeometry((i / perColumn) * buttonWidth + 8,
+                           (i % perColumn) * buttonHeight + topMargin, buttonWidth, buttonHeight);
+    }
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QGroupBox::resizeEvent(event);
+    ArrangeButtons();
+  }
+
+ private:
+  TRadioGroup& control_;
+  QButtonGroup* group_;
+};
+
+class QtRadioGroupPeer final : public QtControlPeer {
+ public:
+  QtRadioGroupPeer(TControl& control, QWidget* parent)
+      : QtControlPeer(control, new QtRadioGroup(static_cast<TRadioGroup&>(control), parent)) {}
+
+ protected:
+  void KindChanged(TProperty what) override {
+    auto* group = static_cast<QtRadioGroup*>(widget_.data());
+    auto& control = static_cast<TRadioGroup&>(control_);
+    if (what == TProperty::Caption) group->setTitle(ToQt(control.Caption()));
+    if (what == TProperty::Style) group->SetItems(control.Items());
+    if (what == TProperty::Value) group->ShowItemIndex(control.ItemIndex());
+  }
+};
+
+class QtTrackBarPeer final : public QtControlPeer {
+ public:
+  QtTrackBarPeer(TControl& control, QWidget* parent)
+      : QtControlPeer(control, new QSlider(Qt::Horizontal, parent)) {
+    auto* slider = static_cast<QSlider*>(widget_.data());
+    slider->setTickPosition(QSlider::TicksBelow);
+    QObject::connect(slider, &QSlider::valueChanged,
+                     [&control](int value) { static_cast<TTrackBar&>(control).SetPosition(value); });
+  }
+
+ protected:
+  void KindChanged(TProperty what) override {
+    auto* slider = static_cast<QSlider*>(widget_.data());
+    auto& control = static_cast<TTrackBar&>(control_);
+    if (what == TProperty::Style) {
+      const QSignalBlocker quiet(slider);  // the control clamps and reports its own position
+      slider->setRange(control.Min(), control.Max());
+      slider->setSingleStep(control.LineSize());
+      slider->setPageStep(control.PageSize());
+      slider->setTickInterval(control.Frequency());
+    }
+    if (what == TProperty::Value) {
+      const QSignalBlocker quiet(slider);
+      slider->setValue(control.Position());
+    }
+  }
+};
+
 // The form's dialog: the close and show rules of the framework on a QDialog.
 class QtDialog final : public QDialog {
  public:
@@ -181,7 +379,12 @@ class QtDialog final : public QDialog {
     if (!form_.SystemMenu()) return;
     if (form_.OnCloseQuery && !form_.OnCloseQuery()) return;
     if (form_.Modal()) form_.SetModalResult(mrCancel);
-    else hide();
+    else done(mrCancel);
+  }
+
+  void done(int result) override {
+    if (form_.OnClose) form_.OnClose();
+    QDialog::done(result);
   }
 
  protected:
@@ -219,13 +422,16 @@ class QtFormPeer final : public TFormPeer {
         break;
       case TProperty::Font:
         dialog->setFont(QtFont(form_.Font()));
+        ApplyFontColour(dialog, form_.Font());
         break;
       case TProperty::Style: {
         const Qt::WindowFlags flags = form_.BorderStyle() == TBorderStyle::bsNone
                                           ? Qt::Dialog | Qt::FramelessWindowHint
-                                      : form_.SystemMenu() ? Qt::WindowFlags(Qt::Dialog)
+                                      : form_.SystemMenu() ? kSystemMenuFlags
                                                            : kNoSystemMenuFlags;
         if (dialog->windowFlags() != flags) dialog->setWindowFlags(flags);
+        ApplyTabOrder();
+        TakeOwnerWindow();
         break;
       }
       default:
@@ -240,6 +446,33 @@ class QtFormPeer final : public TFormPeer {
   }
   void Repaint() override {
     if (dialog_) dialog_->repaint();
+  }
+
+  void ApplyTabOrder() {
+    std::vector<QWidget*> order;
+    for (TControl* control : form_.TabOrder()) {
+      QWidget* widget = QtWidgetOf(*control);
+      if (widget == nullptr) continue;
+      if (control->Kind() == TControl::TKind::RadioGroup) {
+        auto* group = static_cast<QtRadioGroup*>(widget);
+        const int count = static_cast<int>(static_cast<TRadioGroup*>(control)->Items().size());
+        for (int i = 0; i < count; ++i) order.push_back(group->Item(i));
+      } else {
+        order.push_back(widget);
+      }
+    }
+    for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  }
+
+  // The owner is another program's window: this one stays above it and blocks it.
+  void TakeOwnerWindow() {
+    if (form_.OwnerWindow() == 0 || ownerWindow_ != nullptr) return;
+    ownerWindow_.reset(QWindow::fromWinId(
+        static_cast<WId>(static_cast<std::uint32_t>(form_.OwnerWindow()))));
+    if (!ownerWindow_) return;
+    dialog_->winId();
+    dialog_->windowHandle()->setTransientParent(ownerWindow_.get());
+    dialog_->setWindowModality(Qt::WindowModal);
   }
 
   void ShowModal() override {
@@ -263,6 +496,7 @@ class QtFormPeer final : public TFormPeer {
  private:
   TForm& form_;
   QPointer<QDialog> dialog_;
+  std::unique_ptr<QWindow> ownerWindow_;
 };
 
 }  // namespace
@@ -305,7 +539,33 @@ std::unique_ptr<TControlPeer> CreatePeer(TControl& control) {
       return std::make_unique<QtEditPeer>(control, parent);
     case TControl::TKind::Panel:
       return std::make_unique<QtPanelPeer>(control, parent);
+    case TControl::TKind::CheckBox:
+      return std::make_unique<QtCheckBoxPeer>(control, parent);
+    case TControl::TKind::RadioGroup:
+      return std::make_unique<QtRadioGroupPeer>(control, parent);
+    case TControl::TKind::TrackBar:
+      return std::make_unique<QtTrackBarPeer>(control, parent);
     default:
       return std::make_unique<QtControlPeer>(control, new QWidget(parent));
   }
+}
+
+QRadioButton* QtRadioButtonOf(const TRadioGroup& group, int index) {
+  auto* widget = static_cast<QtRadioGroup*>(QtWidgetOf(group));
+  return widget != nullptr ? widget->Item(index) : nullptr;
+}
+
+const std::string& ApplicationTitle() {
+  static std::string title;
+  title = QCoreApplication::applicationName().toStdString();
+  return title;
+}
+
+void SetApplicationTitle(const std::string& title) {
+  QCoreApplication::setApplicationName(ToQt(title));
+}
+
+void ShowErrorBox(TForm* owner, const std::string& message) {
+  QMessageBox::critical(owner != nullptr ? QtWidgetOf(*owner) : nullptr,
+                        QCoreApplication::applicationName(), ToQt(message));
 }
