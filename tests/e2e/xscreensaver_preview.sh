@@ -8,60 +8,23 @@
 
 source "$(dirname "$0")/lib/common.sh"
 PROGRAM=$1
-for tool in xscreensaver xscreensaver-settings setpriv strace; do
+for tool in xscreensaver-settings strace; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
-[ "$(id -u)" = 0 ] || skip "needs root to run the settings program as another, unprivileged user"
-USER_ID=65534  # nobody
-
 start_xvfb 1024x768
-
-# A folder the unprivileged user may read: the program, its home and its runtime folder.
-SHARED="$E2E_TMP/settings"
-mkdir -p "$SHARED/home" "$SHARED/runtime"
-chmod 755 "$E2E_TMP" "$SHARED"
-cp "$PROGRAM" "$SHARED/varnok-puzzle"
-chmod 700 "$SHARED/runtime"
 # The line as the settings program writes it once the panel's speed and size are set.
-cat >"$SHARED/home/.xscreensaver" <<CONF
-mode:		one
-selected:	0
-lock:		False
-splash:		False
-fade:		False
-unfade:		False
-dpmsEnabled:	False
-grabDesktopImages: False
-timeout:	1:00:00
-programs:	"Varnok Puzzle" $SHARED/varnok-puzzle -root -speed 5 -size 5 \n
-CONF
-chown -R "$USER_ID:$USER_ID" "$SHARED/home" "$SHARED/runtime"
-
-as_user() {
-  setpriv --reuid="$USER_ID" --regid="$USER_ID" --clear-groups \
-    env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$SHARED/home" XDG_RUNTIME_DIR="$SHARED/runtime" "$@"
-}
-
-as_user xscreensaver --no-splash >"$E2E_TMP/daemon.log" 2>&1 &
-E2E_PIDS+=($!)
-for i in $(seq 1 100); do
-  as_user xscreensaver-command -time >/dev/null 2>&1 && break
-  sleep 0.1
-done
-as_user xscreensaver-command -time >/dev/null 2>&1 || fail "the daemon did not start: $(tail -n 5 "$E2E_TMP/daemon.log")"
+start_xscreensaver_as_user "$PROGRAM" "-root -speed 5 -size 5"
 
 # strace runs as root and follows the settings program after it drops to the user.
 strace -f -qq -s 256 -e trace=execve -o "$E2E_TMP/strace.log" \
-  setpriv --reuid="$USER_ID" --regid="$USER_ID" --clear-groups \
-  env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$SHARED/home" XDG_RUNTIME_DIR="$SHARED/runtime" \
-  xscreensaver-settings >"$E2E_TMP/settings.log" 2>&1 &
+  "${XSS_AS_USER[@]}" xscreensaver-settings >"$E2E_TMP/settings.log" 2>&1 &
 TRACER=$!
 E2E_PIDS+=("$TRACER")
 
 pane= PID=
 for i in $(seq 1 150); do
   pane=$(xwininfo -root -tree | awk '/"XScreenSaver Settings Preview"/ { print $1; exit }')
-  PID=$(pgrep -f "^$SHARED/varnok-puzzle " | head -n 1 || true)
+  PID=$(pgrep -f "^$XSS_SHARED/varnok-puzzle " | head -n 1 || true)
   [ -n "$pane" ] && [ -n "$PID" ] && break
   sleep 0.1
 done
@@ -69,7 +32,7 @@ done
 [ -n "$PID" ] || fail "the settings program did not start the program: $(tail -n 5 "$E2E_TMP/settings.log")"
 
 # The call: the programs line's options first, then the pane as --window-id in hex.
-call=$(grep -F "execve(\"$SHARED/varnok-puzzle\"" "$E2E_TMP/strace.log" | head -n 1 |
+call=$(grep -F "execve(\"$XSS_SHARED/varnok-puzzle\"" "$E2E_TMP/strace.log" | head -n 1 |
   sed 's/^[0-9]* *execve("[^"]*", \[\(.*\)\], .*$/\1/; s/"//g; s/, / /g')
 echo "called: $call"
 echo "$call" | grep -Eq -- "-root -speed 5 -size 5 --window-id 0x[0-9A-Fa-f]+$" ||
