@@ -35,17 +35,6 @@ namespace {
 // for both board sizes.
 constexpr QSize kBoardDesignSize(360, 460);
 
-// Hands the automatic solve's steps to the hosted window.
-class THostedThread final : public TSaverBasics {
- public:
-  THostedThread(QWidget* surface, const QRect& area) : TSaverBasics(surface, area) { Start(); }
-
- protected:
-  void Step() override {
-    if (frmHosted != nullptr) frmHosted->AutoSolveStep();
-  }
-};
-
 struct FreeReply {
   void operator()(void* reply) const { std::free(reply); }
 };
@@ -109,12 +98,13 @@ TfrmHosted::~TfrmHosted() {
 }
 
 void TfrmHosted::AttachXDrawing() {
-  boardPainter_ = XcbBoardPainter::Attach(
-      DrawGrid1, [this](int column, int row) { return ShownPiece(column, row); });
+  XBoardDrawing drawing = AttachXBoardDrawing(
+      *DrawGrid1, *this, [this](int column, int row) { return ShownPiece(column, row); });
+  boardPainter_ = std::move(drawing.Painter);
+  blackWindow_ = std::move(drawing.BlackWindow);
   if (!boardPainter_) return;
   boardPainter_->SetTiles(TileImages);
   // Nothing but the board ever shows here: black from the X background throughout.
-  blackWindow_ = XcbBlackWindow::Attach(this);
   if (blackWindow_) blackWindow_->Update();
 }
 
@@ -131,7 +121,10 @@ void TfrmHosted::SetRandomSource(RandomSource* random) {
 }
 
 void TfrmHosted::StartSaverThread() {
-  if (saverThread_ == nullptr) saverThread_ = new THostedThread(this, rect());
+  if (saverThread_ != nullptr) return;
+  saverThread_ = TSaverThread::Run(this, rect(), [] {
+    if (frmHosted != nullptr) frmHosted->AutoSolveStep();
+  });
 }
 
 // The thread frees itself once it has ended: after the request it is never touched again.
@@ -165,12 +158,7 @@ void TfrmHosted::LoadPictureTiles() {
   if (boardPainter_) boardPainter_->SetTiles(TileImages);
 }
 
-// Wholly inside the window at a random place; at 0 where the window is not larger.
-void TfrmHosted::PlaceBoard() {
-  const int left = random_->Random(width() - DrawGrid1->width());
-  const int top = random_->Random(height() - DrawGrid1->height());
-  DrawGrid1->move(left, top);
-}
+void TfrmHosted::PlaceBoard() { PlaceGridAtRandom(*DrawGrid1, *random_, width(), height()); }
 
 void TfrmHosted::NewPuzzle() {
   ShuffleBoard(Puzzle, *random_);
@@ -191,9 +179,7 @@ void TfrmHosted::HostResized(QSize size) {
 }
 
 int TfrmHosted::ShownPiece(int column, int row) const {
-  const int n = Puzzle.BoardSize;
-  const int piece = row < n && column < n ? Puzzle.Board[row][column] : 0;
-  return piece > 0 && piece <= static_cast<int>(TileImages.size()) ? piece : 0;
+  return ::ShownPiece(Puzzle, column, row, static_cast<int>(TileImages.size()));
 }
 
 void TfrmHosted::DrawCell(int column, int row, const QRect& rect, QPainter& canvas) {

@@ -17,7 +17,7 @@
 
 class QApplication;
 class TDrawGrid;
-class TSaverBasics;
+class TSaverThread;
 class XcbBlackWindow;
 class XcbBoardPainter;
 
@@ -72,7 +72,7 @@ class TfrmHosted final : public QWidget, public QAbstractNativeEventFilter {
   QSize hostSize_;
   double scale_ = 1.0;
   QSize cellSize_;
-  TSaverBasics* saverThread_ = nullptr;
+  TSaverThread* saverThread_ = nullptr;
   std::unique_ptr<XcbBoardPainter> boardPainter_;  // null: Qt paints the board
   std::unique_ptr<XcbBlackWindow> blackWindow_;
   ClockRandom clockRandom_;

@@ -239,9 +239,10 @@ void TfrmFullScreen::FormCreate(const ScreenMetrics& screen) {
 }
 
 void TfrmFullScreen::AttachXDrawing() {
-  boardPainter_ = XcbBoardPainter::Attach(
-      DrawGrid1, [this](int column, int row) { return ShownPiece(column, row); });
-  if (boardPainter_) blackWindow_ = XcbBlackWindow::Attach(this);
+  XBoardDrawing drawing = AttachXBoardDrawing(
+      *DrawGrid1, *this, [this](int column, int row) { return ShownPiece(column, row); });
+  boardPainter_ = std::move(drawing.Painter);
+  blackWindow_ = std::move(drawing.BlackWindow);
 }
 
 QPaintEngine* TfrmFullScreen::paintEngine() const {
@@ -260,10 +261,7 @@ void TfrmFullScreen::NewPuzzle() {
   LoadPictureTiles();
   if (Puzzle.AutoMode) {
     SetCursorVisible(false);
-    // Wholly on the screen at a random place; at 0 where the screen is not larger.
-    const int left = random_->Random(screen_.Width - DrawGrid1->width());
-    const int top = random_->Random(screen_.Height - DrawGrid1->height());
-    DrawGrid1->move(left, top);
+    PlaceGridAtRandom(*DrawGrid1, *random_, screen_.Width, screen_.Height);
     // The texts go below the bottom of a landscape screen (on a portrait one they stay
     // on it, empty); the picture goes below the bottom of any screen.
     for (int i = 1; i <= 11; ++i) MoveTop(StaticText(i), screen_.Width);
@@ -307,10 +305,7 @@ void TfrmFullScreen::LoadPictureTiles() {
 }
 
 int TfrmFullScreen::ShownPiece(int column, int row) const {
-  const int n = Puzzle.BoardSize;
-  const int piece = row < kMaxBoardSize && column < kMaxBoardSize ? Puzzle.Board[row][column] : 0;
-  const bool shown = piece != 0 && row <= n - 1 && column <= n - 1 && piece <= static_cast<int>(TileImages.size());
-  return shown ? piece : 0;
+  return ::ShownPiece(Puzzle, column, row, static_cast<int>(TileImages.size()));
 }
 
 void TfrmFullScreen::DrawGrid1DrawCell(int column, int row, const QRect& rect, QPainter& canvas) {
@@ -334,7 +329,9 @@ void TfrmFullScreen::AutoSolveStep() {
 
 void TfrmFullScreen::FormShow() {
   if (SaverThread != nullptr) return;
-  SaverThread = new TSaverThread(this, QRect(0, 0, width(), height()));
+  SaverThread = TSaverThread::Run(this, QRect(0, 0, width(), height()), [] {
+    if (frmFullScreen != nullptr) frmFullScreen->AutoSolveStep();
+  });
 }
 
 // ---- Leaving the saver ----------------------------------------------------------

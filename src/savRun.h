@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -160,34 +161,29 @@ class TfrmFullScreen : public QWidget {
 // The window of the saver run mode; set while one exists.
 extern TfrmFullScreen* frmFullScreen;
 
-// A loop that has one Step run on the GUI thread, then sleeps StepDelay milliseconds,
-// until it is asked to stop; then Finish runs. Steps run only when a drawing surface
-// was given. The thread frees itself when it ends.
-class TSaverBasics : public TThread {
+// The saver thread, of the full-screen window and of the hosted one alike: a loop that
+// has one Step run on the GUI thread, then sleeps StepDelay milliseconds, until it is
+// asked to stop; then Finish runs. Steps run only when a drawing surface was given. The
+// thread frees itself when it ends.
+class TSaverThread : public TThread {
  public:
-  TSaverBasics(QWidget* surface, const QRect& area);
+  // `step`: what each Step runs (the window's automatic solve). Start() begins the loop.
+  TSaverThread(QWidget* surface, const QRect& area, std::function<void()> step = {});
+  // Makes the thread and starts it.
+  static TSaverThread* Run(QWidget* surface, const QRect& area, std::function<void()> step);
 
   QWidget* Surface() const { return surface_; }
   const QRect& Area() const { return area_; }
 
  protected:
   void Execute() override;
-  virtual void Step() {}
+  virtual void Step();
   virtual void Finish() {}
 
  private:
   QWidget* surface_;
   QRect area_;
-};
-
-// The saver thread of the full-screen window: its step is the automatic solve. Starts
-// running as soon as it is made.
-class TSaverThread final : public TSaverBasics {
- public:
-  TSaverThread(QWidget* surface, const QRect& area);
-
- protected:
-  void Step() override;
+  std::function<void()> step_;
 };
 
 // Makes the two top-score dialogs, ScoreDlg then ScoreName, owned by `owner`, and
