@@ -72,7 +72,6 @@ class TWave {
   // The flags word the last Play built (SoundFlag bits).
   std::uint16_t PlayFlags() const { return playFlags_; }
 
-  SoundOutput* Output() const { return output_; }
   void SetOutput(SoundOutput* output);
 
   // Starts the sound WaveName names; true when it started. Throws EAbort when there is

@@ -122,7 +122,7 @@ void TfrmHosted::SetRandomSource(RandomSource* random) {
 
 void TfrmHosted::StartSaverThread() {
   if (saverThread_ != nullptr) return;
-  saverThread_ = TSaverThread::Run(this, rect(), [] {
+  saverThread_ = TSaverThread::Run(this, [] {
     if (frmHosted != nullptr) frmHosted->AutoSolveStep();
   });
 }

@@ -40,8 +40,6 @@ class TfrmHosted final : public QWidget, public QAbstractNativeEventFilter {
   // The host window has a new size: the board is scaled and placed again inside it.
   void HostResized(QSize size);
 
-  // How much the board is scaled down to fit the window (1: not at all).
-  double BoardScale() const { return scale_; }
   std::uint32_t HostWindow() const { return hostWindow_; }
 
   void SetRandomSource(RandomSource* random);

@@ -329,7 +329,7 @@ void TfrmFullScreen::AutoSolveStep() {
 
 void TfrmFullScreen::FormShow() {
   if (SaverThread != nullptr) return;
-  SaverThread = TSaverThread::Run(this, QRect(0, 0, width(), height()), [] {
+  SaverThread = TSaverThread::Run(this, [] {
     if (frmFullScreen != nullptr) frmFullScreen->AutoSolveStep();
   });
 }

@@ -118,7 +118,6 @@ class TfrmFullScreen : public QWidget {
   // The random source of the shuffle and of the board's place (tests script it).
   void SetRandomSource(RandomSource* random);
 
-  const ScreenMetrics& Screen() const { return screen_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -168,12 +167,9 @@ extern TfrmFullScreen* frmFullScreen;
 class TSaverThread : public TThread {
  public:
   // `step`: what each Step runs (the window's automatic solve). Start() begins the loop.
-  TSaverThread(QWidget* surface, const QRect& area, std::function<void()> step = {});
+  explicit TSaverThread(QWidget* surface, std::function<void()> step = {});
   // Makes the thread and starts it.
-  static TSaverThread* Run(QWidget* surface, const QRect& area, std::function<void()> step);
-
-  QWidget* Surface() const { return surface_; }
-  const QRect& Area() const { return area_; }
+  static TSaverThread* Run(QWidget* surface, std::function<void()> step);
 
  protected:
   void Execute() override;
@@ -182,7 +178,6 @@ class TSaverThread : public TThread {
 
  private:
   QWidget* surface_;
-  QRect area_;
   std::function<void()> step_;
 };
 

@@ -4,13 +4,13 @@
 
 #include "savRun.h"
 
-TSaverThread::TSaverThread(QWidget* surface, const QRect& area, std::function<void()> step)
-    : surface_(surface), area_(area), step_(std::move(step)) {
+TSaverThread::TSaverThread(QWidget* surface, std::function<void()> step)
+    : surface_(surface), step_(std::move(step)) {
   FreeOnTerminate = true;
 }
 
-TSaverThread* TSaverThread::Run(QWidget* surface, const QRect& area, std::function<void()> step) {
-  auto* thread = new TSaverThread(surface, area, std::move(step));
+TSaverThread* TSaverThread::Run(QWidget* surface, std::function<void()> step) {
+  auto* thread = new TSaverThread(surface, std::move(step));
   thread->Start();
   return thread;
 }

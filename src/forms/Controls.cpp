@@ -94,10 +94,9 @@ void TControl::Changed(TProperty what) {
   if (peer_) peer_->Changed(what);
 }
 
-// --- TLabel, TStaticText ---------------------------------------------------------------
+// --- TLabel --------------------------------------------------------------------------
 
 TLabel::TLabel(TControl& parent) : TControl(TKind::Label, &parent) {}
-TLabel::TLabel(TKind kind, TControl& parent) : TControl(kind, &parent) {}
 
 void TLabel::SetCaption(const std::string& caption) {
   TControl::SetCaption(caption);
@@ -116,18 +115,6 @@ void TLabel::SetLayout(TTextLayout layout) {
 }
 
 void TLabel::FitWidth() { SetWidth(TextWidth(Caption())); }
-
-TStaticText::TStaticText(TControl& parent) : TLabel(TKind::StaticText, parent) {}
-
-void TStaticText::SetAlignment(TAlignment alignment) {
-  alignment_ = alignment;
-  Changed(TProperty::Style);
-}
-
-void TStaticText::SetColor(TColor color) {
-  color_ = color;
-  Changed(TProperty::Style);
-}
 
 // --- TButton -------------------------------------------------------------------------
 

@@ -30,7 +30,7 @@ enum class TProperty : std::uint8_t {
 class TControl {
  public:
   enum class TKind : std::uint8_t {
-    Form, Label, StaticText, Button, Edit, CheckBox, RadioGroup, TrackBar, Panel, Image, DrawGrid
+    Form, Label, Button, Edit, CheckBox, RadioGroup, TrackBar, Panel
   };
 
   TControl(const TControl&) = delete;
@@ -51,17 +51,13 @@ class TControl {
   int Width() const { return bounds_.Width; }
   int Height() const { return bounds_.Height; }
   void SetBounds(int left, int top, int width, int height);
-  void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
-  void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
   void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
-  void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
 
   const std::string& Caption() const { return caption_; }
   virtual void SetCaption(const std::string& caption);
 
   // The control's own font; with ParentFont the parent's font is used instead.
   const TFont& Font() const;
-  bool ParentFont() const { return parentFont_; }
   void SetFont(const TFont& font);
 
   bool Visible() const { return visible_; }
@@ -108,32 +104,14 @@ class TLabel : public TControl {
  public:
   explicit TLabel(TControl& parent);
   void SetCaption(const std::string& caption) override;
-  bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool autoSize);
   TTextLayout Layout() const { return layout_; }
   void SetLayout(TTextLayout layout);
-
- protected:
-  TLabel(TKind kind, TControl& parent);
 
  private:
   void FitWidth();
   bool autoSize_ = false;
   TTextLayout layout_ = TTextLayout::tlTop;
-};
-
-// A caption with an alignment, whose line breaks ("\r") start new lines; a colour of its own.
-class TStaticText : public TLabel {
- public:
-  explicit TStaticText(TControl& parent);
-  TAlignment Alignment() const { return alignment_; }
-  void SetAlignment(TAlignment alignment);
-  TColor Color() const { return color_; }
-  void SetColor(TColor color);
-
- private:
-  TAlignment alignment_ = TAlignment::taLeftJustify;
-  TColor color_ = clBlack;
 };
 
 class TButton : public TControl {

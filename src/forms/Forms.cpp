@@ -25,11 +25,6 @@ void TForm::SetPosition(TPosition position) {
   Changed(TProperty::Style);
 }
 
-void TForm::SetColor(TColor color) {
-  color_ = color;
-  Changed(TProperty::Style);
-}
-
 void TForm::SetClientSize(int width, int height) { SetBounds(Left(), Top(), width, height); }
 
 TModalResult TForm::ShowModal() {

@@ -34,8 +34,6 @@ class TForm : public TControl {
   void SetSystemMenu(bool value);
   TPosition Position() const { return position_; }
   void SetPosition(TPosition position);
-  TColor Color() const { return color_; }
-  void SetColor(TColor color);
   // The size inside the frame; a dialog keeps it.
   void SetClientSize(int width, int height);
   // Gets the focus whenever the form is shown.
@@ -78,7 +76,6 @@ class TForm : public TControl {
   TBorderStyle borderStyle_ = TBorderStyle::bsDialog;
   bool systemMenu_ = true;
   TPosition position_ = TPosition::poDesigned;
-  TColor color_ = clWhite;
   TModalResult modalResult_ = mrNone;
   bool modal_ = false;
   std::vector<TControl*> tabOrder_;

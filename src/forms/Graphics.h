@@ -10,25 +10,15 @@ struct TRect {
   int Width = 0;
   int Height = 0;
 
-  int Right() const { return Left + Width; }    // one past the last column
-  int Bottom() const { return Top + Height; }  // one past the last row
-  bool Contains(int x, int y) const { return x >= Left && x < Right() && y >= Top && y < Bottom(); }
+  int Right() const { return Left + Width; }  // one past the last column
   bool operator==(const TRect&) const = default;
 };
 
 // 0x00BBGGRR, as the Windows colour word.
 using TColor = std::uint32_t;
 inline constexpr TColor clBlack = 0x000000;
-inline constexpr TColor clWhite = 0xFFFFFF;
-inline constexpr TColor clRed = 0x0000FF;
-inline constexpr TColor clYellow = 0x00FFFF;
-inline constexpr TColor clLime = 0x00FF00;
 // The system's colour for text on windows.
 inline constexpr TColor clWindowText = 0x80000008;
-
-constexpr TColor RGBColor(int red, int green, int blue) {
-  return static_cast<TColor>(red | green << 8 | blue << 16);
-}
 
 // Weight as CSS counts it: 400 normal, 700 bold.
 inline constexpr int fwNormal = 400;

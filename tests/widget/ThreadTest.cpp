@@ -189,7 +189,7 @@ struct LoopProbe {
 
 class ProbeSaver final : public TSaverThread {
  public:
-  ProbeSaver(QWidget* surface, LoopProbe& probe) : TSaverThread(surface, QRect(0, 0, 64, 48)), probe_(probe) {
+  ProbeSaver(QWidget* surface, LoopProbe& probe) : TSaverThread(surface), probe_(probe) {
     Start();
   }
   ~ProbeSaver() override { probe_.destroyed = true; }

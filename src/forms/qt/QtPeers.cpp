@@ -127,13 +127,8 @@ class QtLabelPeer final : public QtControlPeer {
       text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
       label->setText(text);
     } else if (what == TProperty::Style) {
-      Qt::Alignment alignment = Qt::AlignLeft;
-      if (control.Kind() == TControl::TKind::StaticText) {
-        const TAlignment horizontal = static_cast<TStaticText&>(control).Alignment();
-        if (horizontal == TAlignment::taCenter) alignment = Qt::AlignHCenter;
-        if (horizontal == TAlignment::taRightJustify) alignment = Qt::AlignRight;
-      }
-      alignment |= control.Layout() == TTextLayout::tlCenter ? Qt::AlignVCenter : Qt::AlignTop;
+      const Qt::Alignment alignment =
+          Qt::AlignLeft | (control.Layout() == TTextLayout::tlCenter ? Qt::AlignVCenter : Qt::AlignTop);
       if (label->alignment() != alignment) label->setAlignment(alignment);
     }
   }
@@ -531,7 +526,6 @@ std::unique_ptr<TControlPeer> CreatePeer(TControl& control) {
   QWidget* parent = QtWidgetOf(*control.Parent());
   switch (control.Kind()) {
     case TControl::TKind::Label:
-    case TControl::TKind::StaticText:
       return std::make_unique<QtLabelPeer>(control, parent);
     case TControl::TKind::Button:
       return std::make_unique<QtButtonPeer>(control, parent);
