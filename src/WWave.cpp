@@ -43,8 +43,7 @@ const char* ResourceFolder(const std::string& type) {
 
 }  // namespace
 
-TWave::TWave(SoundOutput* output)
-    : output_(output != nullptr ? output : &DefaultSoundOutput()) {}
+TWave::TWave(SoundOutput* output) : output_(output != nullptr ? output : &DefaultSoundOutput()) {}
 
 void TWave::SetWhereWave(TWhereWave value) {
   if (value != whereWave_) whereWave_ = value;

@@ -22,9 +22,12 @@ struct LanguageText {
 };
 
 constexpr LanguageText kSpeedNames[6] = {
-    {"Extremely slow", "Hrozně pomalu"}, {"Very slow", "Velmi pomalu"},
-    {"Slow", "Pomalu"},                  {"Fast", "Rychle"},
-    {"Very fast", "Velmi rychle"},       {"Extremely fast", "Nejrychleji"},
+    {"Extremely slow", "Hrozně pomalu"},
+    {"Very slow", "Velmi pomalu"},
+    {"Slow", "Pomalu"},
+    {"Fast", "Rychle"},
+    {"Very fast", "Velmi rychle"},
+    {"Extremely fast", "Nejrychleji"},
 };
 
 // The texts that follow the language, in the order they are set.
@@ -40,7 +43,8 @@ constexpr LanguageText kButton1 = {"Clear Top Score", "Vymazat nejlepší časy"
 
 // Labels size themselves to their text: the width follows every new caption, so a
 // longer Czech text is never cut off.
-TLabel* MakeLabel(TForm& parent, const std::string& text, int left, int top, int width, int height) {
+TLabel* MakeLabel(TForm& parent, const std::string& text, int left, int top, int width,
+                  int height) {
   auto* label = new TLabel(parent);
   label->SetBounds(left, top, width, height);
   label->SetAutoSize(true);

@@ -19,7 +19,8 @@ constexpr int kFirstRowTop = 48;
 constexpr int kRowPitch = 24;
 constexpr int kLabelHeight = 16;
 
-TLabel* MakeLabel(TForm& parent, const std::string& name, int left, int top, const std::string& text) {
+TLabel* MakeLabel(TForm& parent, const std::string& name, int left, int top,
+                  const std::string& text) {
   auto* label = new TLabel(parent);
   label->Name = name;
   label->SetLayout(TTextLayout::tlCenter);
@@ -79,8 +80,7 @@ TScoreDlg::TScoreDlg(TForm* owner) : TForm(owner) {
 }
 
 void TScoreDlg::ShowTopScores(std::int32_t language, std::int32_t boardSize,
-                              const TopScoreTable& topScores4,
-                              const TopScoreTable& topScores5) {
+                              const TopScoreTable& topScores4, const TopScoreTable& topScores5) {
   const TopScoreTable& table = boardSize == 4 ? topScores4 : topScores5;
   for (int k = 0; k < 5; ++k) {
     LabelLevel[k]->SetCaption(LevelText(table[k].Level));

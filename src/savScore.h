@@ -26,8 +26,8 @@ class TScoreDlg : public TForm {
   // Fills the rows from the table of `boardSize` (TopScores4 for 4, otherwise
   // TopScores5), captions the dialog for `language` and shows it modally until OK. No
   // cancel button: Esc and the window manager's close do nothing.
-  void ShowTopScores(std::int32_t language, std::int32_t boardSize,
-                     const TopScoreTable& topScores4, const TopScoreTable& topScores5);
+  void ShowTopScores(std::int32_t language, std::int32_t boardSize, const TopScoreTable& topScores4,
+                     const TopScoreTable& topScores5);
   // The same with Language, BoardSize and the two tables of `state`.
   void ShowTopScores(const PuzzleState& state);
 };

@@ -88,7 +88,9 @@ void TControl::Repaint() {
   if (peer_) peer_->Repaint();
 }
 
-int TControl::TextWidth(const std::string& text) const { return peer_ ? peer_->TextWidth(text) : 0; }
+int TControl::TextWidth(const std::string& text) const {
+  return peer_ ? peer_->TextWidth(text) : 0;
+}
 
 void TControl::Changed(TProperty what) {
   if (peer_) peer_->Changed(what);

@@ -30,7 +30,14 @@ enum class TProperty : std::uint8_t {
 class TControl {
  public:
   enum class TKind : std::uint8_t {
-    Form, Label, Button, Edit, CheckBox, RadioGroup, TrackBar, Panel
+    Form,
+    Label,
+    Button,
+    Edit,
+    CheckBox,
+    RadioGroup,
+    TrackBar,
+    Panel
   };
 
   TControl(const TControl&) = delete;

@@ -33,7 +33,9 @@ struct TFont {
 };
 
 // The dialogs' face: "MS Sans Serif" at a height in pixels.
-inline TFont DialogFont(int height) { return TFont{"MS Sans Serif", height, fwNormal, clWindowText}; }
+inline TFont DialogFont(int height) {
+  return TFont{"MS Sans Serif", height, fwNormal, clWindowText};
+}
 
 enum class TCursor : std::uint8_t { crDefault, crNone };
 

@@ -73,7 +73,8 @@ int RunWindowMode(int argc, char** argv) {
     return 2;
   }
   if (TooFewColours()) {
-    std::fprintf(stderr, "varnok-puzzle: the display has %d bits per pixel; 15 or more are needed\n",
+    std::fprintf(stderr,
+                 "varnok-puzzle: the display has %d bits per pixel; 15 or more are needed\n",
                  QGuiApplication::primaryScreen()->depth());
     return 2;
   }
@@ -86,4 +87,3 @@ int RunWindowMode(int argc, char** argv) {
       return RunConfiguration(application);
   }
 }
-

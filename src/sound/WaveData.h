@@ -7,8 +7,8 @@
 
 struct PcmWave {
   int Channels = 0;
-  int SampleRate = 0;            // samples per second
-  int BitsPerSample = 0;         // 8 (unsigned), 16 or 32 (signed)
+  int SampleRate = 0;           // samples per second
+  int BitsPerSample = 0;        // 8 (unsigned), 16 or 32 (signed)
   std::int64_t DataOffset = 0;  // the first sample byte within the image
   std::int64_t DataLength = 0;  // whole frames only, never past the image's end
 

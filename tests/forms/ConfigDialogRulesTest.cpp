@@ -33,18 +33,34 @@ int Letters(const std::string& utf8) {
 }
 
 std::vector<std::string> LanguageTexts(const TfrmConfig& form) {
-  return {form.Caption(),         form.Label1->Caption(),  form.Slow->Caption(),
-          form.Fast->Caption(),   form.Label2->Caption(),  form.RadioGroup1->Caption(),
-          form.CheckBox1->Caption(), form.Button1->Caption(), form.labSpeed->Caption()};
+  return {form.Caption(),
+          form.Label1->Caption(),
+          form.Slow->Caption(),
+          form.Fast->Caption(),
+          form.Label2->Caption(),
+          form.RadioGroup1->Caption(),
+          form.CheckBox1->Caption(),
+          form.Button1->Caption(),
+          form.labSpeed->Caption()};
 }
 
 TEST_F(ConfigDialogRules, TheLanguageAndTheSpeedNameEveryText) {
-  const std::vector<std::string> english = {
-      "Settings for Varnok Puzzle", "Set auto-puzzle speed", "      Slow", "Fast", "Actual selection:",
-      "Set number of rows and columns in puzzle", "Sound", "Clear Top Score"};
-  const std::vector<std::string> czech = {
-      "Nastavení pro Varnok Puzzle", "Rychlost auto-skládání", "Pomalu", "Rychle", "Aktuální výběr:",
-      "Počet řádků a sloupců", "Zvuk", "Vymazat nejlepší časy"};
+  const std::vector<std::string> english = {"Settings for Varnok Puzzle",
+                                            "Set auto-puzzle speed",
+                                            "      Slow",
+                                            "Fast",
+                                            "Actual selection:",
+                                            "Set number of rows and columns in puzzle",
+                                            "Sound",
+                                            "Clear Top Score"};
+  const std::vector<std::string> czech = {"Nastavení pro Varnok Puzzle",
+                                          "Rychlost auto-skládání",
+                                          "Pomalu",
+                                          "Rychle",
+                                          "Aktuální výběr:",
+                                          "Počet řádků a sloupců",
+                                          "Zvuk",
+                                          "Vymazat nejlepší časy"};
   const std::vector<std::string> speeds[2] = {
       {"Extremely slow", "Very slow", "Slow", "Fast", "Very fast", "Extremely fast"},
       {"Hrozně pomalu", "Velmi pomalu", "Pomalu", "Rychle", "Velmi rychle", "Nejrychleji"}};
@@ -89,8 +105,9 @@ TEST_F(ConfigDialogRules, EachWayOfClosingLeavesTheStoreAsItShould) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    WriteKey("\"Speed\"=dword:00000001\r\n\"Number\"=dword:00000000\r\n\"Sound\"=dword:00000001\r\n"
-             "\"Language\"=dword:00000000\r\n\r\n");
+    WriteKey(
+        "\"Speed\"=dword:00000001\r\n\"Number\"=dword:00000000\r\n\"Sound\"=dword:00000001\r\n"
+        "\"Language\"=dword:00000000\r\n\r\n");
     const std::string before = ReadFile(StoreFile());
     TfrmConfig form;
     EXPECT_EQ(form.SpeedBar->Position(), 1);

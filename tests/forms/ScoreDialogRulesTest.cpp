@@ -107,11 +107,21 @@ TEST_F(ScoreDialogRules, TheTopFiveShowsTheTableOfTheBoardSize) {
   TopScoreTable five{};
   five[0] = Row(3, 125, Utf8ToCp1250("Jiří"));
   const Case cases[] = {
-      {"four, English", 0, 4, "Puzzle4 - Top 5", "Time", "Name",
+      {"four, English",
+       0,
+       4,
+       "Puzzle4 - Top 5",
+       "Time",
+       "Name",
        {"1234", " 12", "  7", "  1", "  0"},
        {"100:00:00", "24:00:00", "23:59:59", "01:02:05", "00:00:00"},
        {"Žluťoučký kůň", "Eva", std::string(20, 'W'), "Ann", ""}},
-      {"five, Czech", 1, 5, "Puzzle5 - 5 nejlepších", "Čas", "Jméno",
+      {"five, Czech",
+       1,
+       5,
+       "Puzzle5 - 5 nejlepších",
+       "Čas",
+       "Jméno",
        {"  3", "  0", "  0", "  0", "  0"},
        {"00:02:05", "00:00:00", "00:00:00", "00:00:00", "00:00:00"},
        {"Jiří", "", "", "", ""}},
@@ -132,7 +142,8 @@ TEST_F(ScoreDialogRules, TheTopFiveShowsTheTableOfTheBoardSize) {
         EXPECT_EQ(dialog.LabelTime[k]->Caption(), c.Times[k]);
         EXPECT_EQ(dialog.LabelName[k]->Caption(), c.Names[k]);
         EXPECT_EQ(dialog.LabelTime[k]->BoundsRect(),
-                  (TRect{104, 48 + 24 * k, NullForms::kCharWidth * static_cast<int>(c.Times[k].size()), 16}));
+                  (TRect{104, 48 + 24 * k,
+                         NullForms::kCharWidth * static_cast<int>(c.Times[k].size()), 16}));
       }
       dialog.Button1->Click();
     });

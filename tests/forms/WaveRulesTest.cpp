@@ -49,7 +49,8 @@ TEST(WaveRules, EachNameFindsItsSoundOrTheSilentAbort) {
       {"no such resource", wwInExe, "WAVE", "HOUK", true, true, nullptr},
       {"no such type", wwInExe, "BITMAP", "POSUN", true, true, nullptr},
       {"no output device", wwInExe, "WAVE", "BLBE", false, true, nullptr},
-      {"a file that is not there plays nothing", wwInFile, "", "/nonexistent/x.wav", true, false, nullptr},
+      {"a file that is not there plays nothing", wwInFile, "", "/nonexistent/x.wav", true, false,
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -82,9 +83,11 @@ TEST(WaveRules, EachNameFindsItsSoundOrTheSilentAbort) {
 TEST(WaveRules, AFileIsReadAndKeptWhileItPlays) {
   const std::span<const std::uint8_t> posun = ResourceBytes("sounds", "POSUN");
   ASSERT_FALSE(posun.empty());
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "varnok-wave-rules.wav";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(posun.data()),
-                                              static_cast<std::streamsize>(posun.size()));
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "varnok-wave-rules.wav";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(posun.data()),
+             static_cast<std::streamsize>(posun.size()));
   RecordingOutput output;
   TWave wave(&output);
   wave.SetOptions({woSync, woLoop});

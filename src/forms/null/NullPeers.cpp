@@ -87,7 +87,9 @@ namespace NullForms {
 
 void SetModalScript(std::function<void(TForm&)> script) { modalScript = std::move(script); }
 TControl* FocusedControl() { return focused; }
-bool Showing(const TForm& form) { return static_cast<const NullFormPeer&>(form.FormPeer()).showing; }
+bool Showing(const TForm& form) {
+  return static_cast<const NullFormPeer&>(form.FormPeer()).showing;
+}
 std::vector<std::string> TakeErrorBoxes() { return std::exchange(errorBoxes, {}); }
 
 }  // namespace NullForms
@@ -96,7 +98,9 @@ const std::string& ApplicationTitle() { return applicationTitle; }
 void SetApplicationTitle(const std::string& title) { applicationTitle = title; }
 void ShowErrorBox(TForm*, const std::string& message) { errorBoxes.push_back(message); }
 
-std::unique_ptr<TFormPeer> CreateFormPeer(TForm& form) { return std::make_unique<NullFormPeer>(form); }
+std::unique_ptr<TFormPeer> CreateFormPeer(TForm& form) {
+  return std::make_unique<NullFormPeer>(form);
+}
 
 std::unique_ptr<TControlPeer> CreatePeer(TControl& control) {
   return std::make_unique<NullControlPeer>(control);
@@ -116,7 +120,8 @@ std::span<const std::uint8_t> ResourceBytes(std::string_view folder, std::string
   if (found == loaded.end()) {
     std::vector<std::uint8_t> bytes;
     for (const char* extension : {".wav", ".bmp"}) {
-      std::ifstream file(std::filesystem::path(VARNOK_RESOURCES_DIR) / (key + extension), std::ios::binary);
+      std::ifstream file(std::filesystem::path(VARNOK_RESOURCES_DIR) / (key + extension),
+                         std::ios::binary);
       if (file) {
         bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         break;

@@ -34,7 +34,8 @@ namespace {
 QString ToQt(const std::string& text) { return QString::fromStdString(text); }
 
 // A title bar without close box or system menu.
-constexpr Qt::WindowFlags kNoSystemMenuFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+constexpr Qt::WindowFlags kNoSystemMenuFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 // A title bar with a close box and system menu, and a size that does not change.
 constexpr Qt::WindowFlags kSystemMenuFlags = kNoSystemMenuFlags | Qt::WindowSystemMenuHint |
                                              Qt::WindowCloseButtonHint |
@@ -44,14 +45,15 @@ constexpr Qt::WindowFlags kSystemMenuFlags = kNoSystemMenuFlags | Qt::WindowSyst
 void ApplyFontColour(QWidget* widget, const TFont& font) {
   if (font.Color == clWindowText) return;
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, QColor(font.Color & 0xFF, (font.Color >> 8) & 0xFF,
-                                                (font.Color >> 16) & 0xFF));
+  palette.setColor(QPalette::WindowText,
+                   QColor(font.Color & 0xFF, (font.Color >> 8) & 0xFF, (font.Color >> 16) & 0xFF));
   widget->setPalette(palette);
 }
 
 // Puts the window, frame and all, in the middle of its screen.
 void CentreOnScreen(QWidget* window) {
-  QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+  QScreen* screen =
+      window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect area = screen->geometry();
   const QSize size = window->frameGeometry().size();
@@ -128,7 +130,8 @@ class QtLabelPeer final : public QtControlPeer {
       label->setText(text);
     } else if (what == TProperty::Style) {
       const Qt::Alignment alignment =
-          Qt::AlignLeft | (control.Layout() == TTextLayout::tlCenter ? Qt::AlignVCenter : Qt::AlignTop);
+          Qt::AlignLeft |
+          (control.Layout() == TTextLayout::tlCenter ? Qt::AlignVCenter : Qt::AlignTop);
       if (label->alignment() != alignment) label->setAlignment(alignment);
     }
   }
@@ -136,7 +139,8 @@ class QtLabelPeer final : public QtControlPeer {
 
 class QtButtonPeer final : public QtControlPeer {
  public:
-  QtButtonPeer(TControl& control, QWidget* parent) : QtControlPeer(control, new QPushButton(parent)) {
+  QtButtonPeer(TControl& control, QWidget* parent)
+      : QtControlPeer(control, new QPushButton(parent)) {
     QObject::connect(static_cast<QPushButton*>(widget_.data()), &QPushButton::clicked,
                      [&control] { static_cast<TButton&>(control).Click(); });
   }
@@ -182,9 +186,15 @@ class QtPanelPeer final : public QtControlPeer {
     if (what != TProperty::Style) return;
     auto* frame = static_cast<QFrame*>(widget_.data());
     switch (static_cast<TPanel&>(control_).BevelOuter()) {
-      case TBevelCut::bvNone: frame->setFrameStyle(QFrame::NoFrame); break;
-      case TBevelCut::bvLowered: frame->setFrameStyle(QFrame::Panel | QFrame::Sunken); break;
-      case TBevelCut::bvRaised: frame->setFrameStyle(QFrame::Panel | QFrame::Raised); break;
+      case TBevelCut::bvNone:
+        frame->setFrameStyle(QFrame::NoFrame);
+        break;
+      case TBevelCut::bvLowered:
+        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        break;
+      case TBevelCut::bvRaised:
+        frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        break;
     }
   }
 };
@@ -218,8 +228,8 @@ class QtLeftTextCheckBox final : public QCheckBox {
     if (option.state & QStyle::State_HasFocus) {
       QStyleOptionFocusRect focus;
       focus.initFrom(this);
-      focus.rect = label.rect.intersected(QRect(0, 0, fontMetrics().horizontalAdvance(text()) + 2,
-                                               height()));
+      focus.rect = label.rect.intersected(
+          QRect(0, 0, fontMetrics().horizontalAdvance(text()) + 2, height()));
       painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
   }
@@ -244,8 +254,9 @@ class QtCheckBoxPeer final : public QtControlPeer {
  public:
   QtCheckBoxPeer(TControl& control, QWidget* parent)
       : QtControlPeer(control, new QtLeftTextCheckBox(parent)) {
-    QObject::connect(static_cast<QCheckBox*>(widget_.data()), &QCheckBox::toggled,
-                     [&control](bool checked) { static_cast<TCheckBox&>(control).Toggled(checked); });
+    QObject::connect(
+        static_cast<QCheckBox*>(widget_.data()), &QCheckBox::toggled,
+        [&control](bool checked) { static_cast<TCheckBox&>(control).Toggled(checked); });
   }
 
  protected:
@@ -335,8 +346,9 @@ class QtTrackBarPeer final : public QtControlPeer {
       : QtControlPeer(control, new QSlider(Qt::Horizontal, parent)) {
     auto* slider = static_cast<QSlider*>(widget_.data());
     slider->setTickPosition(QSlider::TicksBelow);
-    QObject::connect(slider, &QSlider::valueChanged,
-                     [&control](int value) { static_cast<TTrackBar&>(control).SetPosition(value); });
+    QObject::connect(slider, &QSlider::valueChanged, [&control](int value) {
+      static_cast<TTrackBar&>(control).SetPosition(value);
+    });
   }
 
  protected:
@@ -409,7 +421,8 @@ class QtFormPeer final : public TFormPeer {
     if (dialog == nullptr) return;
     switch (what) {
       case TProperty::Bounds:
-        if (form_.BorderStyle() == TBorderStyle::bsDialog) dialog->setFixedSize(form_.Width(), form_.Height());
+        if (form_.BorderStyle() == TBorderStyle::bsDialog)
+          dialog->setFixedSize(form_.Width(), form_.Height());
         else dialog->setGeometry(form_.Left(), form_.Top(), form_.Width(), form_.Height());
         break;
       case TProperty::Caption:
@@ -462,8 +475,8 @@ class QtFormPeer final : public TFormPeer {
   // The owner is another program's window: this one stays above it and blocks it.
   void TakeOwnerWindow() {
     if (form_.OwnerWindow() == 0 || ownerWindow_ != nullptr) return;
-    ownerWindow_.reset(QWindow::fromWinId(
-        static_cast<WId>(static_cast<std::uint32_t>(form_.OwnerWindow()))));
+    ownerWindow_.reset(
+        QWindow::fromWinId(static_cast<WId>(static_cast<std::uint32_t>(form_.OwnerWindow()))));
     if (!ownerWindow_) return;
     dialog_->winId();
     dialog_->windowHandle()->setTransientParent(ownerWindow_.get());
