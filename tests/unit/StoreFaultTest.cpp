@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -169,6 +170,23 @@ std::string UseUnwritableStore() {
   return {};
 }
 
+// The same, and stderr holds one line for all of it: that nothing will be kept.
+std::string UseUnwritableStoreSayingSoOnce() {
+  char log[] = "/tmp/varnok-stderr-XXXXXX";
+  const int fd = ::mkstemp(log);
+  if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return "cannot catch stderr";
+  std::string report = UseUnwritableStore();
+  UseUnwritableStore();  // a second round says nothing more
+  std::string said(4096, '\0');
+  said.resize(std::max<ssize_t>(0, ::pread(fd, said.data(), said.size(), 0)));
+  ::close(fd);
+  ::unlink(log);
+  if (report.empty() && (std::count(said.begin(), said.end(), '\n') != 1 ||
+                         said.find("will not be kept") == std::string::npos))
+    report = "stderr: " + said;
+  return report;
+}
+
 TEST_F(StoreFaultTest, ReadOnlyFolderOrFileIsReadAndLeftAsItWas) {
   // The user's own folder or file without write permission. Root ignores permission bits,
   // so as root they are handed to an ordinary user who runs the program in a child
@@ -184,7 +202,7 @@ TEST_F(StoreFaultTest, ReadOnlyFolderOrFileIsReadAndLeftAsItWas) {
     const fs::path readOnly = folderReadOnly ? StoreFile().parent_path() : StoreFile();
     fs::permissions(readOnly, folderReadOnly ? fs::perms::owner_read | fs::perms::owner_exec
                                              : fs::perms::owner_read);
-    EXPECT_EQ(Child(UseUnwritableStore, asRoot ? std::optional<uid_t>(kNobody) : std::nullopt).Wait(), "")
+    EXPECT_EQ(Child(UseUnwritableStoreSayingSoOnce, asRoot ? std::optional<uid_t>(kNobody) : std::nullopt).Wait(), "")
         << (folderReadOnly ? "read-only folder" : "read-only file");
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_write |
                                   (folderReadOnly ? fs::perms::owner_exec : fs::perms::none));
