@@ -1,6 +1,7 @@
 #include "savConf.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -60,10 +61,12 @@ TButton* MakeButton(TForm& parent, const std::string& text, int left, int top, i
   return button;
 }
 
-// The framework's error box: the message ends with a full stop.
+// The framework's error box: the message ends with a full stop. The same line goes to
+// stderr, for a log when nobody sees the box.
 void ShowRegistryError(TForm& owner, const ERegistryException& error) {
   std::string message = error.what();
   if (!message.empty() && message.back() > '.') message += '.';
+  std::fprintf(stderr, "Varnok Puzzle: %s\n", message.c_str());
   ShowErrorBox(&owner, message);
 }
 
@@ -187,7 +190,17 @@ void TfrmConfig::butOKClick() {
 
 void TfrmConfig::butCancelClick() { SetModalResult(mrCancel); }
 
-void TfrmConfig::Button1Click() { ClearTopScores(); }
+void TfrmConfig::Button1Click() {
+  // A store locked by another program is waited for up to a few seconds.
+  SetBusyCursor(true);
+  try {
+    ClearTopScores();
+    SetBusyCursor(false);
+  } catch (const ERegistryException& error) {
+    SetBusyCursor(false);
+    ShowRegistryError(*this, error);
+  }
+}
 
 void TfrmConfig::FormClose() {
   if (CallerWindow != 0) System().SetForegroundWindow(CallerWindow);

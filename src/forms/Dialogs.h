@@ -9,6 +9,9 @@ class TForm;
 const std::string& ApplicationTitle();
 void SetApplicationTitle(const std::string& title);
 
+// The pointer as an hourglass over every window of the program while `busy`.
+void SetBusyCursor(bool busy);
+
 // The framework's error box, captioned with the application's title, over `owner` (or
 // over nothing), shown modally until the user closes it.
 void ShowErrorBox(TForm* owner, const std::string& message);

@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/RegistryDocument.h"
 #include "platform/RegistryFileStore.h"
@@ -30,8 +32,9 @@ class TRegistry {
   TRegistry& operator=(const TRegistry&) = delete;
 
   // A path that starts with "\" is taken from the root; any other path from the key
-  // that is open, or from the root when none is. Full access is asked for, so a key
-  // that cannot be written counts as missing. Never raises.
+  // that is open, or from the root when none is. A key of a store that can be read but
+  // not written opens (its writes then raise), and the store says once on stderr that
+  // nothing will be kept; such a store makes no new key. Never raises.
   bool OpenKey(const std::string& path, bool canCreate);
   void CloseKey();
   const std::string& CurrentPath() const { return currentPath_; }
@@ -50,6 +53,12 @@ class TRegistry {
   void WriteBool(const std::string& name, bool value);
   void WriteBinaryData(const std::string& name, const void* buffer, int size);
 
+  // Writes several REG_DWORD values of the open key, in the order given, as one change:
+  // a reader sees all of them or none. Raises as WriteInteger does, naming the first
+  // value, and then none of them is written. (Where the store has no such change, as
+  // Windows' registry, they are written one by one.)
+  void WriteIntegers(const std::vector<std::pair<std::string, std::int32_t>>& values);
+
   // Replaces a binary value with what `rewrite` makes of the value stored at this very
   // moment (nullptr when there is none). The store stays locked from that read to the
   // write, so a change another program makes meanwhile is not lost. Raises as a write does.
@@ -62,7 +71,7 @@ class TRegistry {
  private:
   std::string ResolvePath(const std::string& path) const;
   const RegistryValue& QueryValue(const std::string& name) const;
-  void WriteValue(RegistryValue value);
+  void WriteValues(std::vector<RegistryValue> values);
 
   RegistryFileStore store_;
   std::string currentPath_;               // full path of the open key; empty when none

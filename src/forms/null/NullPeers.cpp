@@ -96,6 +96,7 @@ std::vector<std::string> TakeErrorBoxes() { return std::exchange(errorBoxes, {})
 
 const std::string& ApplicationTitle() { return applicationTitle; }
 void SetApplicationTitle(const std::string& title) { applicationTitle = title; }
+void SetBusyCursor(bool) {}
 void ShowErrorBox(TForm*, const std::string& message) { errorBoxes.push_back(message); }
 
 std::unique_ptr<TFormPeer> CreateFormPeer(TForm& form) {

@@ -1,5 +1,6 @@
 // The Qt back end of the forms framework: every control a Qt widget, every form a QDialog.
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -570,6 +571,11 @@ const std::string& ApplicationTitle() {
 
 void SetApplicationTitle(const std::string& title) {
   QCoreApplication::setApplicationName(ToQt(title));
+}
+
+void SetBusyCursor(bool busy) {
+  if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+  else QApplication::restoreOverrideCursor();
 }
 
 void ShowErrorBox(TForm* owner, const std::string& message) {
