@@ -13,6 +13,7 @@ packages=(
   pulseaudio pulseaudio-utils sox
   clang libclang-rt-dev
   strace
+  g++-mingw-w64-x86-64-posix wine wine64
   "$@"
 )
 
