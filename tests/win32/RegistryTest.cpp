@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "WineRegistry.h"
@@ -126,6 +127,35 @@ TEST_F(Win32RegistryTest, RewriteSeesTheStoredValueOfTheMoment) {
   EXPECT_EQ(seen, (std::vector<std::string>{"3:4", "4:4", "none"}));
   std::array<std::uint8_t, 3> back{};
   EXPECT_EQ(registry.ReadBinaryData("Speed", back.data(), 3), 3) << "rewritten as binary";
+}
+
+// Two writers that read, change and write the same value at once (two savers ending
+// together) lose nothing: each read-modify-write holds the system-wide lock.
+TEST_F(Win32RegistryTest, RewritesFromTwoWritersAtOnceLoseNothing) {
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(kProgramKey, true));
+  }
+  constexpr int kRounds = 150;
+  const auto count = [] {
+    TRegistry registry;
+    if (!registry.OpenKey(kProgramKey, false)) return;
+    for (int round = 0; round < kRounds; ++round)
+      registry.RewriteBinaryData("Score4", [](const RegistryValue* stored) {
+        std::vector<std::uint8_t> counter = stored ? stored->Data : std::vector<std::uint8_t>(2, 0);
+        const int value = counter[0] | counter[1] << 8;
+        std::this_thread::yield();  // widen the window between the read and the write
+        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(value + 1), static_cast<std::uint8_t>((value + 1) >> 8)};
+      });
+  };
+  std::thread first(count), second(count);
+  first.join();
+  second.join();
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(kProgramKey, false));
+  std::uint8_t counter[2] = {};
+  ASSERT_EQ(registry.ReadBinaryData("Score4", counter, 2), 2);
+  EXPECT_EQ(counter[0] | counter[1] << 8, 2 * kRounds);
 }
 
 // The settings readers and the dialog's writer on the system's registry.
