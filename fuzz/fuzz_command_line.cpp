@@ -1,5 +1,6 @@
-// The command line: every input leads to one of the five run modes, by the rules of the
-// start-up switches, and the window number is the integer conversion of the second
+// The command line: every input leads to one of the five run modes of the start-up
+// switches, the hosted mode (its options in any order), help, version or an unknown long
+// option, and the window number is the integer conversion of the second
 // argument or 0. One argument per line of the input; the program name is not included.
 
 #include <charconv>
@@ -77,8 +78,21 @@ std::string WithoutFirstCharacter(const std::string& text) {
   return text.substr(length);
 }
 
-bool SelectsHostedMode(const std::string& first) {
-  return first == "-root" || first == "--root" || first == "-window-id" || first == "--window-id";
+bool NamesWindow(const std::string& argument) {
+  for (const char* name : {"-root", "--root", "-window-id", "--window-id"})
+    if (argument == name) return true;
+  return false;
+}
+
+// The hosted mode: the first argument one of its options, and a window option anywhere.
+bool SelectsHostedMode(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return false;
+  const std::string& first = arguments[0];
+  const bool hostedFirst = NamesWindow(first) || first == "-speed" || first == "--speed" ||
+                           first == "-size" || first == "--size";
+  bool window = false;
+  for (const std::string& argument : arguments) window = window || NamesWindow(argument);
+  return hostedFirst && window;
 }
 
 }  // namespace
@@ -108,19 +122,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HostWindow = -7;
   CallerWindow = -7;
   ParseCommandLine(arguments);
-  FUZZ_CHECK(RunMode >= rmDefault && RunMode <= rmHosted);
+  FUZZ_CHECK(RunMode >= rmDefault && RunMode <= rmUnknownOption);
+  FUZZ_CHECK(CommandLineError.empty() == (RunMode != rmUnknownOption));
 
-  if (!arguments.empty() && SelectsHostedMode(arguments[0])) {
+  if (SelectsHostedMode(arguments)) {
     FUZZ_CHECK(RunMode == rmHosted);
     FUZZ_CHECK(HostWindow == 0 && CallerWindow == 0);
     if (Hosted.Error.empty()) {
       FUZZ_CHECK(!Hosted.Speed || (*Hosted.Speed >= 0 && *Hosted.Speed <= 5));
       FUZZ_CHECK(!Hosted.BoardSize || *Hosted.BoardSize == 4 || *Hosted.BoardSize == 5);
-      FUZZ_CHECK(arguments[0].find("window-id") == std::string::npos || Hosted.Window != 0);
+      bool windowNamed = false;
+      for (const std::string& argument : arguments)
+        windowNamed = windowNamed || (NamesWindow(argument) && argument.find("root") == std::string::npos);
+      FUZZ_CHECK(!windowNamed || Hosted.Window != 0);
     }
     return 0;
   }
   FUZZ_CHECK(RunMode != rmHosted);
+  if (!arguments.empty()) {
+    const std::string& first = arguments[0];
+    const bool help = first == "--help" || first == "-h";
+    const bool version = first == "--version";
+    const bool longOption = first.size() > 2 && first[0] == '-' && first[1] == '-';
+    FUZZ_CHECK(help == (RunMode == rmHelp));
+    FUZZ_CHECK(version == (RunMode == rmVersion));
+    FUZZ_CHECK((longOption && !help && !version) == (RunMode == rmUnknownOption));
+    if (help || version || longOption) {
+      FUZZ_CHECK(HostWindow == 0 && CallerWindow == 0);
+      return 0;
+    }
+  }
   if (arguments.empty()) {
     FUZZ_CHECK(RunMode == rmDefault);
   } else {

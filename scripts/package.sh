@@ -15,7 +15,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-scripts/setup.sh dpkg-dev lintian file
+# Only what building and packaging need: the compiler, CMake, Ninja, the Qt and XCB
+# development packages, dpkg-dev (dpkg-shlibdeps, dpkg-buildflags) and file.
+scripts/setup.sh --build dpkg-dev file
 umask 022
 
 folder=${PACKAGE_BUILD:-build-package}
@@ -67,7 +69,12 @@ done < <(find "$stage" -type f -print0)
 
 doc=$stage/usr/share/doc/$name
 mkdir -p "$doc"
-install -m 644 packaging/copyright "$doc/copyright"
+# The copyright file: its header, then the licence's text from LICENSE as its last field.
+{
+  cat packaging/copyright
+  sed -n '/^Permission/,$p' LICENSE | sed 's/^$/./; s/^/ /'
+} >"$doc/copyright"
+chmod 644 "$doc/copyright"
 {
   echo "$name ($version) unstable; urgency=medium"
   echo
@@ -77,8 +84,8 @@ install -m 644 packaging/copyright "$doc/copyright"
 } >"$doc/changelog"
 find "$stage/usr/share/man" "$doc" -type f ! -name copyright -exec gzip -9n {} +
 
-# Depends from the libraries the program and the plugin link; DejaVu Sans is the font
-# the windows ask for by name.
+# Depends from the libraries the program and the plugin link, Qt's platform plugins, and
+# DejaVu Sans, the font the windows ask for by name.
 mkdir -p "$work/shlibdeps/debian"
 printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$name" "$name" \
   >"$work/shlibdeps/debian/control"
@@ -95,7 +102,10 @@ mkdir -p "$stage/DEBIAN"
   echo "Architecture: $arch"
   echo "Maintainer: $maintainer"
   echo "Installed-Size: $(du -sk --exclude=DEBIAN "$stage" | cut -f1)"
-  echo "Depends: $shlibs, fonts-dejavu-core"
+  # Qt's libraries only recommend qt6-qpa-plugins, the platform plugins beyond those in
+  # libqt6gui6 (where Debian 12 keeps the X11 one): an install without recommended
+  # packages gets them all. The package test checks the X11 plugin's package is here.
+  echo "Depends: $shlibs, qt6-qpa-plugins, fonts-dejavu-core"
   echo "Recommends: xscreensaver"
   echo "Suggests: xss-lock"
   echo "Section: x11"

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and any further
-# packages named as arguments. Safe to run again: it installs only what is missing and
-# refreshes the package lists only then.
+# packages named as arguments; with --build first, only those that building needs (and
+# the further ones). Safe to run again: it installs only what is missing and refreshes
+# the package lists only then.
 set -euo pipefail
 
-packages=(
+build_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-multimedia-dev libxkbcommon-dev libxcb1-dev libxcb-screensaver0-dev libxcb-xkb-dev fonts-dejavu-core
+  qt6-base-dev qt6-multimedia-dev libxkbcommon-dev libxcb1-dev libxcb-screensaver0-dev libxcb-xkb-dev
+)
+if [ "${1:-}" = --build ]; then
+  shift
+  packages=("${build_packages[@]}" "$@")
+else
+  packages=("${build_packages[@]}" fonts-dejavu-core
   libgtest-dev libgmock-dev
   xvfb xdotool x11-apps x11-utils x11-xserver-utils x11-xkb-utils imagemagick
   xserver-xorg-core xserver-xorg-video-dummy xscreensaver
@@ -15,7 +22,8 @@ packages=(
   strace
   g++-mingw-w64-x86-64-posix wine wine64
   "$@"
-)
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

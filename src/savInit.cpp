@@ -1,5 +1,6 @@
 #include "savInit.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@ int RunMode = 0;
 WindowHandle HostWindow = 0;
 WindowHandle CallerWindow = 0;
 HostedOptions Hosted;
+std::string CommandLineError;
 
 namespace {
 
@@ -105,8 +107,26 @@ std::optional<std::uint32_t> ParseWindowId(const std::string& text) {
   return static_cast<std::uint32_t>(value);
 }
 
-bool IsHostedModeArgument(const std::string& argument) {
+namespace {
+
+bool IsWindowOption(const std::string& argument) {
   return IsOption(argument, "root") || IsOption(argument, "window-id");
+}
+
+bool IsHostedOption(const std::string& argument) {
+  return IsWindowOption(argument) || IsOption(argument, "speed") || IsOption(argument, "size");
+}
+
+// A first argument of the GNU kind: two dashes and a word.
+bool IsLongOption(const std::string& argument) {
+  return argument.size() > 2 && argument.compare(0, 2, "--") == 0;
+}
+
+}  // namespace
+
+bool IsHostedCommandLine(const std::vector<std::string>& arguments) {
+  return !arguments.empty() && IsHostedOption(arguments[0]) &&
+         std::any_of(arguments.begin(), arguments.end(), IsWindowOption);
 }
 
 HostedOptions ParseHostedArguments(const std::vector<std::string>& arguments,
@@ -117,8 +137,8 @@ HostedOptions ParseHostedArguments(const std::vector<std::string>& arguments,
     const std::string& argument = arguments[i];
     const bool hasValue = i + 1 < arguments.size();
     const std::string value = hasValue ? arguments[i + 1] : std::string();
-    if (i == 0 && IsOption(argument, "root")) continue;
-    if (i == 0 && IsOption(argument, "window-id")) {
+    if (IsOption(argument, "root")) continue;  // -window-id, wherever it stands, wins
+    if (IsOption(argument, "window-id")) {
       const std::optional<std::uint32_t> id = hasValue ? ParseWindowId(value) : std::nullopt;
       if (!id) options.Error = argument + " needs a window id (decimal or 0x-hexadecimal)";
       else options.Window = *id;
@@ -149,16 +169,33 @@ HostedOptions ParseHostedArguments(const std::vector<std::string>& arguments,
 void ParseCommandLine(const std::vector<std::string>& arguments) {
   CallerWindow = 0;
   HostWindow = 0;
+  CommandLineError.clear();
   if (arguments.empty()) {
     RunMode = rmDefault;
     return;
   }
-  if (IsHostedModeArgument(arguments[0])) {
+  if (IsHostedCommandLine(arguments)) {
     RunMode = rmHosted;
     Hosted = ParseHostedArguments(arguments, std::getenv("XSCREENSAVER_WINDOW"));
     return;
   }
-  std::string rest = WithoutFirstCharacter(arguments[0]);
+  const std::string& first = arguments[0];
+  if (first == "--help" || first == "-h") {
+    RunMode = rmHelp;
+    return;
+  }
+  if (first == "--version") {
+    RunMode = rmVersion;
+    return;
+  }
+  if (IsLongOption(first)) {
+    RunMode = rmUnknownOption;
+    CommandLineError = IsHostedOption(first)
+                           ? first + " belongs to the hosted mode: give -root or -window-id too"
+                           : "unknown option " + first + " (varnok-puzzle --help lists the options)";
+    return;
+  }
+  std::string rest = WithoutFirstCharacter(first);
   for (char& ch : rest) ch = UpperAscii(ch);
 
   if (!rest.empty() && rest[0] == 'C') {
@@ -174,6 +211,40 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
     RunMode = rmSaver;
     CallerWindow = System().ForegroundWindow();
   }
+}
+
+std::string VersionText() { return std::string("varnok-puzzle ") + VARNOK_VERSION; }
+
+std::string UsageText(const std::string& storePlace) {
+  return "Usage: varnok-puzzle [/c | /s | /p WINDOW | /a WINDOW]\n"
+         "       varnok-puzzle -root [-window-id ID] [-speed N] [-size 4|5]\n"
+         "       varnok-puzzle --help | --version\n"
+         "A sliding-tile picture puzzle that solves itself: a screen saver and a game.\n"
+         "\n"
+         "Run modes (the first argument; its case does not matter, - may stand for /):\n"
+         "  (none), /c      the settings dialog: speed, board size, sound, language\n"
+         "  /s              the full-screen saver on every monitor\n"
+         "  /p WINDOW       preview: does nothing and ends\n"
+         "  /a WINDOW       change the saver password (no such service here: ends)\n"
+         "\n"
+         "Hosted mode, for XScreenSaver (options in any order, one or two dashes):\n"
+         "  -root           the window in XSCREENSAVER_WINDOW, or the root window\n"
+         "  -window-id ID   the window ID (decimal or 0x-hexadecimal)\n"
+         "  -speed N        solving speed for this run, 0 (1 move/s) to 5 (25 moves/s)\n"
+         "  -size 4|5       board size for this run\n"
+         "  No game and no input there: the daemon ends the program.\n"
+         "\n"
+         "Keys of the saver (/s):\n"
+         "  H               play the game\n"
+         "  any other key   leave; so do a click and moving the mouse\n"
+         "Keys of the game (slide a tile with a left click beside the empty cell):\n"
+         "  H               new game\n"
+         "  A               back to the saver\n"
+         "  T               the top five of the board size\n"
+         "  Esc             leave\n"
+         "\n"
+         "Settings and top scores: " +
+         (storePlace.empty() ? std::string("(no home folder: not kept)") : storePlace) + "\n";
 }
 
 void ChangePassword() {

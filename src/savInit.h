@@ -15,6 +15,9 @@ enum TRunMode : int {
   rmPreview = 4,         // /p <window>: nothing
   rmChangePassword = 5,  // /a <window>: change the saver password
   rmHosted = 6,          // -root, -window-id <id>: the saver inside another program's window
+  rmHelp = 7,            // --help, -h: the usage text
+  rmVersion = 8,         // --version: the program's name and version
+  rmUnknownOption = 9,   // any other --word: an error line (CommandLineError)
 };
 
 // What the command line of the hosted mode says. The screen-saver daemon starts the
@@ -31,15 +34,19 @@ extern int RunMode;
 extern WindowHandle HostWindow;
 extern WindowHandle CallerWindow;
 extern HostedOptions Hosted;
+extern std::string CommandLineError;  // rmUnknownOption: what to tell the user
 
 // Sets RunMode, HostWindow and CallerWindow from the arguments (program name excluded);
 // in the hosted mode also Hosted (which reads XSCREENSAVER_WINDOW when no window is named).
 void ParseCommandLine(const std::vector<std::string>& arguments);
 
-// Whether the first argument selects the hosted mode.
-bool IsHostedModeArgument(const std::string& argument);
+// Whether the arguments select the hosted mode: the first is one of the hosted options
+// (-root, -window-id, -speed, -size, with one or two dashes) and -root or -window-id
+// stands among them, in any place, as the daemon's settings program puts its own
+// options first and the window last.
+bool IsHostedCommandLine(const std::vector<std::string>& arguments);
 
-// Reads the hosted mode's arguments (the first one included) and the daemon's
+// Reads the hosted mode's arguments (all of them, in any order) and the daemon's
 // window variable (`windowVariable`, or null when unset).
 HostedOptions ParseHostedArguments(const std::vector<std::string>& arguments,
                                    const char* windowVariable);
@@ -53,6 +60,12 @@ void ReadHostWindow(const std::string& argument);
 
 // The integer conversion that ReadHostWindow uses; false when the text is not an integer.
 bool TryStrToInt(const std::string& text, int& value);
+
+// The text of --help; `storePlace` names where the settings and top scores live.
+std::string UsageText(const std::string& storePlace);
+
+// The line of --version: "varnok-puzzle <version>".
+std::string VersionText();
 
 // Runs the system's dialog that changes the screen-saver password, where there is one.
 void ChangePassword();

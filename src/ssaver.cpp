@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/RegistryFileStore.h"
 #include "savConf.h"
 #include "savHosted.h"
 #include "savInit.h"
@@ -90,6 +91,15 @@ int main(int argc, char** argv) {
   ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
 
   switch (RunMode) {
+    case rmHelp:
+      std::fputs(UsageText(RegistryFileStore::DefaultPath().string()).c_str(), stdout);
+      return 0;
+    case rmVersion:
+      std::puts(VersionText().c_str());
+      return 0;
+    case rmUnknownOption:
+      std::fprintf(stderr, "varnok-puzzle: %s\n", CommandLineError.c_str());
+      return 2;
     case rmPreview:
       return 0;  // nothing is drawn into the preview window
     case rmChangePassword:

@@ -5,7 +5,7 @@
 # through the unpacked sound plugin.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-scripts/setup.sh desktop-file-utils appstream man-db libxml2-utils
+scripts/setup.sh desktop-file-utils appstream man-db libxml2-utils lintian
 
 log=$(mktemp)
 bash scripts/package.sh >"$log" 2>&1 || { cat "$log"; rm -f "$log"; echo "FAIL: scripts/package.sh"; exit 1; }
@@ -13,6 +13,15 @@ deb=$(tail -n 1 "$log")
 rm -f "$log"
 echo "package: $deb ($(du -h "$deb" | cut -f1))"
 dpkg-deb --field "$deb" Depends Recommends | sed 's/^/  /'
+# The package that holds Qt's X11 platform plugin is a dependency of its own: Qt's
+# libraries only recommend some of their plugin packages.
+depends=$(dpkg-deb --field "$deb" Depends)
+xcb_plugin=$(dpkg -L libqt6gui6 qt6-qpa-plugins 2>/dev/null | grep -m 1 '/platforms/libqxcb\.so$' || true)
+[ -n "$xcb_plugin" ] || { echo "FAIL: Qt's X11 platform plugin is not installed"; exit 1; }
+xcb_package=$(dpkg -S "$xcb_plugin" | cut -d: -f1)
+for needed in "$xcb_package" qt6-qpa-plugins; do
+  grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || { echo "FAIL: Depends lacks $needed"; exit 1; }
+done
 
 lintian --fail-on error,warning --display-info --allow-root "$deb" >"$deb.lintian" ||
   { cat "$deb.lintian"; echo "FAIL: lintian"; exit 1; }

@@ -7,52 +7,14 @@
 
 source "$(dirname "$0")/lib/common.sh"
 PROGRAM=$1
-command -v xscreensaver >/dev/null || skip "xscreensaver is not installed"
-command -v setpriv >/dev/null || skip "setpriv is not installed"
-[ "$(id -u)" = 0 ] || skip "needs root to run the daemon as another, unprivileged user"
-USER_ID=65534  # nobody
-
 start_xvfb 1024x768
 xsetroot -solid white
+start_xscreensaver_as_user "$PROGRAM" "-root -speed 5"
 
-# A folder the unprivileged user may read: the program, its home and its runtime folder.
-SHARED="$E2E_TMP/daemon"
-mkdir -p "$SHARED"
-chmod 755 "$E2E_TMP" "$SHARED"
-cp "$PROGRAM" "$SHARED/varnok-puzzle"
-mkdir -p "$SHARED/home" "$SHARED/runtime"
-chmod 700 "$SHARED/runtime"
-cat >"$SHARED/home/.xscreensaver" <<CONF
-mode:		one
-selected:	0
-lock:		False
-splash:		False
-fade:		False
-unfade:		False
-dpmsEnabled:	False
-grabDesktopImages: False
-timeout:	1:00:00
-programs:	"Varnok Puzzle" $SHARED/varnok-puzzle -root -speed 5 \n
-CONF
-chown -R "$USER_ID:$USER_ID" "$SHARED/home" "$SHARED/runtime"
-
-as_user() {
-  setpriv --reuid="$USER_ID" --regid="$USER_ID" --clear-groups \
-    env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$SHARED/home" XDG_RUNTIME_DIR="$SHARED/runtime" "$@"
-}
-
-as_user xscreensaver --no-splash >"$E2E_TMP/daemon.log" 2>&1 &
-E2E_PIDS+=($!)
-for i in $(seq 1 100); do
-  as_user xscreensaver-command -time >/dev/null 2>&1 && break
-  sleep 0.1
-done
-as_user xscreensaver-command -time >/dev/null 2>&1 || fail "the daemon did not start: $(tail -n 5 "$E2E_TMP/daemon.log")"
-
-as_user xscreensaver-command -activate >/dev/null || fail "the daemon refused to activate"
+as_xscreensaver_user xscreensaver-command -activate >/dev/null || fail "the daemon refused to activate"
 PID=
 for i in $(seq 1 100); do
-  PID=$(pgrep -f "^$SHARED/varnok-puzzle -root" | head -n 1 || true)
+  PID=$(pgrep -f "^$XSS_SHARED/varnok-puzzle -root" | head -n 1 || true)
   [ -n "$PID" ] && break
   sleep 0.1
 done
@@ -85,7 +47,7 @@ done)
 children=$(xwininfo -id "$daemon_window" -children | grep -c '^ \+0x' || true)
 [ "$children" -ge 1 ] || fail "nothing of ours inside the daemon's window"
 
-as_user xscreensaver-command -deactivate >/dev/null || fail "the daemon refused to deactivate"
+as_xscreensaver_user xscreensaver-command -deactivate >/dev/null || fail "the daemon refused to deactivate"
 for i in $(seq 1 50); do
   kill -0 "$PID" 2>/dev/null || break
   sleep 0.1

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -88,6 +89,23 @@ TEST(CommandLine, RunModes) {
       {{"/p", "1234"}, rmPreview, 1234},
       {{"/p", "1234", "extra"}, rmPreview, 1234},
       {{"/pa", "1"}, rmSaver, 0},
+      // Information and the GNU-style options; other first arguments keep the table.
+      {{"--help"}, rmHelp, 0},
+      {{"-h"}, rmHelp, 0},
+      {{"--help", "/s"}, rmHelp, 0},
+      {{"--version"}, rmVersion, 0},
+      {{"-H"}, rmSaver, 0},
+      {{"-help"}, rmSaver, 0},
+      {{"--"}, rmSaver, 0},
+      {{"--config"}, rmUnknownOption, 0},
+      {{"--s"}, rmUnknownOption, 0},
+      {{"--speed", "5"}, rmUnknownOption, 0},
+      // The hosted options without a window option are no hosted mode.
+      {{"-speed", "5"}, rmSaver, 0},
+      {{"-size", "4"}, rmSaver, 0},
+      {{"-rooted"}, rmSaver, 0},
+      {{"/s", "-root"}, rmSaver, 0},
+      {{"-s", "-root"}, rmSaver, 0},
       // The first character is removed whole, however many bytes it takes.
       {{"\u2013c"}, rmConfigure, 0},
       {{"\u2013C:1234"}, rmConfigure, 0},
@@ -162,6 +180,30 @@ TEST(CommandLine, ChangePasswordAsksMprForTheSaverProviderWithTheHostWindow) {
       EXPECT_EQ(system.calls[0].parent, 1234);
     }
   }
+}
+
+TEST(CommandLine, UnknownLongOptionIsNamed) {
+  ParseCommandLine({"--bogus", "1"});
+  EXPECT_NE(CommandLineError.find("unknown option --bogus"), std::string::npos) << CommandLineError;
+  ParseCommandLine({"--size", "4"});
+  EXPECT_NE(CommandLineError.find("-root"), std::string::npos)
+      << "a hosted option alone says what it lacks: " << CommandLineError;
+  ParseCommandLine({"/s"});
+  EXPECT_EQ(CommandLineError, "");
+}
+
+TEST(CommandLine, UsageTextNamesModesOptionsKeysAndStore) {
+  const std::string text = UsageText("/home/u/.config/varnok-puzzle/registry.reg");
+  for (const char* part : {"/c", "/s", "/p WINDOW", "/a WINDOW", "-root", "-window-id ID",
+                           "-speed N", "-size 4|5", "--help", "--version", "XSCREENSAVER_WINDOW",
+                           "Keys of the saver", "Keys of the game", "Esc",
+                           "/home/u/.config/varnok-puzzle/registry.reg"})
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 79u) << "wider than a terminal: " << text.substr(start, end - start);
+  EXPECT_EQ(start, text.size()) << "the text ends with a line break";
+  EXPECT_NE(UsageText("").find("not kept"), std::string::npos);
 }
 
 }  // namespace

@@ -286,3 +286,48 @@ in_game() {
   import -window root "$E2E_TMP/now.png"
   [ "$(convert "$E2E_TMP/now.png" -format '%[hex:p{330,152}]' info: | cut -c1-6)" = FF0000 ]
 }
+
+# XScreenSaver runs no saver as root: these run it as an unprivileged user. Copies the
+# program $1 into a folder that user may read ($XSS_SHARED), writes a ~/.xscreensaver
+# whose only saver is that copy with the options $2, and starts the daemon. Skips the
+# test when the tools or the rights are missing.
+XSS_USER=65534  # nobody
+start_xscreensaver_as_user() {
+  local program=$1 options=$2 tool i
+  for tool in xscreensaver xscreensaver-command setpriv; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+  done
+  [ "$(id -u)" = 0 ] || skip "needs root to run XScreenSaver as another, unprivileged user"
+  XSS_SHARED="$E2E_TMP/xscreensaver"
+  mkdir -p "$XSS_SHARED/home" "$XSS_SHARED/runtime"
+  chmod 755 "$E2E_TMP" "$XSS_SHARED"
+  chmod 700 "$XSS_SHARED/runtime"
+  cp "$program" "$XSS_SHARED/varnok-puzzle"
+  cat >"$XSS_SHARED/home/.xscreensaver" <<CONF
+mode:		one
+selected:	0
+lock:		False
+splash:		False
+fade:		False
+unfade:		False
+dpmsEnabled:	False
+grabDesktopImages: False
+timeout:	1:00:00
+programs:	"Varnok Puzzle" $XSS_SHARED/varnok-puzzle $options \n
+CONF
+  chown -R "$XSS_USER:$XSS_USER" "$XSS_SHARED/home" "$XSS_SHARED/runtime"
+  XSS_AS_USER=(setpriv --reuid="$XSS_USER" --regid="$XSS_USER" --clear-groups
+    env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$XSS_SHARED/home"
+    XDG_RUNTIME_DIR="$XSS_SHARED/runtime")
+  as_xscreensaver_user xscreensaver --no-splash >"$E2E_TMP/daemon.log" 2>&1 &
+  E2E_PIDS+=($!)
+  for i in $(seq 1 100); do
+    as_xscreensaver_user xscreensaver-command -time >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "the daemon did not start: $(tail -n 5 "$E2E_TMP/daemon.log")"
+}
+
+# Runs a command as XScreenSaver's user, with its home and only the display: the
+# command prefix XSS_AS_USER.
+as_xscreensaver_user() { "${XSS_AS_USER[@]}" "$@"; }
