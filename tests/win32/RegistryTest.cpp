@@ -129,33 +129,38 @@ TEST_F(Win32RegistryTest, RewriteSeesTheStoredValueOfTheMoment) {
   EXPECT_EQ(registry.ReadBinaryData("Speed", back.data(), 3), 3) << "rewritten as binary";
 }
 
+// Adds 1 to a two-byte counter in "Counter" `rounds` times, each a read-modify-write.
+// Two programs count longer than two threads: they start a little apart.
+constexpr int kThreadRounds = 150;
+constexpr int kProgramRounds = 10000;
+void CountInRewrites(int rounds) {
+  TRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(kProgramKey, true));
+  for (int round = 0; round < rounds; ++round)
+    registry.RewriteBinaryData("Counter", [](const RegistryValue* stored) {
+      std::vector<std::uint8_t> counter = stored ? stored->Data : std::vector<std::uint8_t>(2, 0);
+      const int value = counter[0] | counter[1] << 8;
+      std::this_thread::yield();  // widen the window between the read and the write
+      return std::vector<std::uint8_t>{static_cast<std::uint8_t>(value + 1),
+                                       static_cast<std::uint8_t>((value + 1) >> 8)};
+    });
+}
+
+int StoredCounter() {
+  TRegistry registry;
+  std::uint8_t counter[2] = {};
+  if (!registry.OpenKey(kProgramKey, false) || registry.ReadBinaryData("Counter", counter, 2) != 2) return -1;
+  return counter[0] | counter[1] << 8;
+}
+
 // Two writers that read, change and write the same value at once (two savers ending
-// together) lose nothing: each read-modify-write holds the system-wide lock.
+// together) lose nothing: each read-modify-write holds the system-wide lock. Two
+// threads here; two programs in registry_roundtrip.sh.
 TEST_F(Win32RegistryTest, RewritesFromTwoWritersAtOnceLoseNothing) {
-  {
-    TRegistry registry;
-    ASSERT_TRUE(registry.OpenKey(kProgramKey, true));
-  }
-  constexpr int kRounds = 150;
-  const auto count = [] {
-    TRegistry registry;
-    if (!registry.OpenKey(kProgramKey, false)) return;
-    for (int round = 0; round < kRounds; ++round)
-      registry.RewriteBinaryData("Score4", [](const RegistryValue* stored) {
-        std::vector<std::uint8_t> counter = stored ? stored->Data : std::vector<std::uint8_t>(2, 0);
-        const int value = counter[0] | counter[1] << 8;
-        std::this_thread::yield();  // widen the window between the read and the write
-        return std::vector<std::uint8_t>{static_cast<std::uint8_t>(value + 1), static_cast<std::uint8_t>((value + 1) >> 8)};
-      });
-  };
-  std::thread first(count), second(count);
+  std::thread first(CountInRewrites, kThreadRounds), second(CountInRewrites, kThreadRounds);
   first.join();
   second.join();
-  TRegistry registry;
-  ASSERT_TRUE(registry.OpenKey(kProgramKey, false));
-  std::uint8_t counter[2] = {};
-  ASSERT_EQ(registry.ReadBinaryData("Score4", counter, 2), 2);
-  EXPECT_EQ(counter[0] | counter[1] << 8, 2 * kRounds);
+  EXPECT_EQ(StoredCounter(), 2 * kThreadRounds);
 }
 
 // The settings readers and the dialog's writer on the system's registry.
@@ -203,10 +208,11 @@ std::string ReadFile(const char* path) {
   return text.str();
 }
 
-// The round trip with regedit (registry_roundtrip.sh): a store the Linux program wrote,
-// imported with `regedit /S`, reads back value for value through TRegistry; the values
-// TRegistry writes, exported with `regedit /E`, read back through the store's text reader.
-// VARNOK_REG_FILE names the .reg file; without it these steps are skipped.
+// The steps of registry_roundtrip.sh: a store the Linux program wrote, imported with
+// `regedit /S`, reads back value for value through TRegistry; the values TRegistry
+// writes, exported with `regedit /E`, read back through the store's text reader; two
+// programs counting in one value at once. VARNOK_REG_FILE names the .reg file; without
+// it these steps are skipped.
 class RegistryRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -253,6 +259,10 @@ TEST_F(RegistryRoundTrip, WriteForExport) {
   ASSERT_TRUE(registry.OpenKey(kProgramKey, false));
   registry.WriteBinaryData("Score4", kWrittenBlob.data(), static_cast<int>(kWrittenBlob.size()));
 }
+
+TEST_F(RegistryRoundTrip, CountInRewrites) { CountInRewrites(kProgramRounds); }
+
+TEST_F(RegistryRoundTrip, CountedByTwoPrograms) { EXPECT_EQ(StoredCounter(), 2 * kProgramRounds); }
 
 TEST_F(RegistryRoundTrip, ExportReadsBackThroughTheTextReader) {
   const std::string exported = ReadFile(file_);
