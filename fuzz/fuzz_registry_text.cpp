@@ -1,7 +1,8 @@
 // The registry file parser on any text (8-bit or UTF-16LE). What it reads, written out by
 // the program, must read back as the same keys, values and comments, undamaged, and
 // written again must not change: otherwise a user's edited file would lose or change
-// values at the next write.
+// values at the next write. Every key and value is found again by its path and name, in
+// any case, also after a value was deleted.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(parsed.FindKey(key.Path) == &key);
     for (const RegistryValue& value : key.Values)
       FUZZ_CHECK(parsed.FindValue(key.Path, value.Name) == &value);
+  }
+
+  // Names are found in any case, and deleting a value leaves every other one found.
+  RegistryDocument changed = parsed;
+  for (std::size_t k = 0; k < changed.Keys.size() && k < 4; ++k) {
+    RegistryKey& key = changed.Keys[k];
+    if (key.Values.empty()) continue;
+    std::string upper = key.Values.back().Name;
+    for (char& ch : upper) ch = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+    FUZZ_CHECK(changed.FindValue(key.Path, upper) == &key.Values.back());
+    const std::string gone = key.Values[key.Values.size() / 2].Name;
+    const std::size_t before = key.Values.size();
+    FUZZ_CHECK(changed.DeleteValue(key.Path, gone));
+    FUZZ_CHECK(key.Values.size() == before - 1);
+    FUZZ_CHECK(changed.FindValue(key.Path, gone) == nullptr);
+    for (const RegistryValue& value : key.Values) FUZZ_CHECK(changed.FindValue(key.Path, value.Name) == &value);
   }
 
   const std::string written = FormatRegistryText(parsed);

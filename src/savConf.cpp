@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 #include "gui/DialogSupport.h"
 #include "gui/SignalWatcher.h"
@@ -123,10 +124,12 @@ class TLeftTextCheckBox final : public QCheckBox {
   }
 };
 
-// The framework's error box: the message ends with a full stop.
+// The framework's error box: the message ends with a full stop. The same line goes to
+// stderr, for a log when nobody sees the box.
 void ShowRegistryError(QWidget* parent, const ERegistryException& error) {
   QString message = QString::fromUtf8(error.what());
   if (!message.isEmpty() && message.back() > QLatin1Char('.')) message += QLatin1Char('.');
+  std::fprintf(stderr, "Varnok Puzzle: %s\n", message.toLocal8Bit().constData());
   QMessageBox::critical(parent, QCoreApplication::applicationName(), message);
 }
 
@@ -326,7 +329,17 @@ void TfrmConfig::butOKClick() {
 
 void TfrmConfig::butCancelClick() { reject(); }
 
-void TfrmConfig::Button1Click() { ClearTopScores(); }
+void TfrmConfig::Button1Click() {
+  // A store locked by another program is waited for up to a few seconds.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    ClearTopScores();
+    QApplication::restoreOverrideCursor();
+  } catch (const ERegistryException& error) {
+    QApplication::restoreOverrideCursor();
+    ShowRegistryError(this, error);
+  }
+}
 
 void TfrmConfig::FormClose() {
   if (CallerWindow != 0) System().SetForegroundWindow(CallerWindow);
@@ -354,8 +367,12 @@ void TfrmConfig::keyPressEvent(QKeyEvent* event) {
 
 int RunConfiguration(QApplication&) {
   TfrmConfig frmConfig;
-  // A request to end closes the dialog as Cancel does: nothing is stored.
-  TSignalWatcher signalWatcher([&frmConfig](int) { frmConfig.reject(); });
+  // A request to end closes the dialog as Cancel does: nothing is stored. It also ends a
+  // message box open over the dialog: every event loop of the run is told to end.
+  TSignalWatcher signalWatcher([&frmConfig](int) {
+    frmConfig.reject();
+    QCoreApplication::exit(0);
+  });
   frmConfig.exec();
   return 0;
 }

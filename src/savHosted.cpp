@@ -78,6 +78,20 @@ void WatchWindowStructure(xcb_connection_t* connection, xcb_window_t window) {
   xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
 }
 
+// The host is still there and is a window one can draw in: not gone, not a pixmap, not
+// an input-only window. Asked after the structure watch is in place, the answer also says
+// that a destruction from now on will be reported.
+bool IsDrawableWindow(xcb_connection_t* connection, xcb_window_t window) {
+  Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+      connection, xcb_get_window_attributes(connection, window), nullptr));
+  return attributes && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
+}
+
+int SayNoHostWindow(xcb_window_t host) {
+  std::fprintf(stderr, "varnok-puzzle: no window 0x%x on this display\n", host);
+  return 2;
+}
+
 }  // namespace
 
 TfrmHosted::TfrmHosted(std::uint32_t hostWindow, QSize hostSize, QWidget* parent)
@@ -240,10 +254,7 @@ int RunHosted(QApplication& application) {
   const xcb_window_t host = Hosted.Window != 0 ? Hosted.Window : DefaultRootWindow(connection);
   Reply<xcb_get_geometry_reply_t> geometry(
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, host), nullptr));
-  if (!geometry) {
-    std::fprintf(stderr, "varnok-puzzle: no window 0x%x on this display\n", host);
-    return 2;
-  }
+  if (!geometry || !IsDrawableWindow(connection, host)) return SayNoHostWindow(host);
 
   // The saver's settings as the saver reads them; the command line's options win.
   Puzzle = PuzzleState{};
@@ -269,6 +280,12 @@ int RunHosted(QApplication& application) {
     form.AttachXDrawing();
     WatchWindowStructure(connection, host);
     application.installNativeEventFilter(&form);
+    // A host destroyed since the first look sends no destruction event any more: our
+    // window would stay as a window of its own. Never shown then.
+    if (!IsDrawableWindow(connection, host)) {
+      application.removeNativeEventFilter(&form);
+      return SayNoHostWindow(host);
+    }
     TSignalWatcher signalWatcher([](int) { QCoreApplication::exit(0); });
 
     form.show();

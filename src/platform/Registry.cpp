@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -11,7 +12,6 @@ TRegistry::~TRegistry() { CloseKey(); }
 
 bool TRegistry::OpenKey(const std::string& path, bool canCreate) {
   const std::string full = ResolvePath(path);
-  if (!store_.Writable()) return false;
   std::optional<RegistryDocument> document = store_.Load();
   if (!document) return false;
   const bool exists = SameRegistryName(full, HKEY_CURRENT_USER) || document->HasKey(full);
@@ -19,6 +19,8 @@ bool TRegistry::OpenKey(const std::string& path, bool canCreate) {
     if (!canCreate) return false;
     document = store_.Update([&](RegistryDocument& fresh) { fresh.CreateKey(full); });
     if (!document) return false;
+  } else if (!store_.Writable()) {
+    store_.SayReadOnly();
   }
   currentPath_ = full;
   view_ = std::move(document);
@@ -56,28 +58,41 @@ int TRegistry::ReadBinaryData(const std::string& name, void* buffer, int bufferS
   return static_cast<int>(value->Data.size());
 }
 
-void TRegistry::WriteValue(RegistryValue value) {
-  if (currentPath_.empty()) throw ERegistryException("Failed to set data for '" + value.Name + "'");
-  const std::string name = value.Name;
-  std::optional<RegistryDocument> stored =
-      store_.Update([&](RegistryDocument& fresh) { fresh.SetValue(currentPath_, std::move(value)); });
-  if (!stored) throw ERegistryException("Failed to set data for '" + name + "'");
+// Integers are stored little-endian in four bytes.
+static RegistryValue IntegerValue(const std::string& name, std::int32_t number) {
+  const auto bits = static_cast<std::uint32_t>(number);
+  return {name, REG_DWORD,
+          {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+           static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)},
+          {}};
+}
+
+void TRegistry::WriteValues(std::vector<RegistryValue> values) {
+  if (values.empty()) return;
+  const std::string first = values.front().Name;
+  if (currentPath_.empty()) throw ERegistryException("Failed to set data for '" + first + "'");
+  std::optional<RegistryDocument> stored = store_.Update([&](RegistryDocument& fresh) {
+    for (RegistryValue& value : values) fresh.SetValue(currentPath_, std::move(value));
+  });
+  if (!stored) throw ERegistryException("Failed to set data for '" + first + "'");
   view_ = std::move(stored);
 }
 
 void TRegistry::WriteInteger(const std::string& name, std::int32_t number) {
-  const auto bits = static_cast<std::uint32_t>(number);
-  WriteValue({name, REG_DWORD,
-              {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
-               static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)},
-              {}});
+  WriteValues({IntegerValue(name, number)});
+}
+
+void TRegistry::WriteIntegers(const std::vector<std::pair<std::string, std::int32_t>>& values) {
+  std::vector<RegistryValue> stored;
+  for (const auto& [name, number] : values) stored.push_back(IntegerValue(name, number));
+  WriteValues(std::move(stored));
 }
 
 void TRegistry::WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
 
 void TRegistry::WriteBinaryData(const std::string& name, const void* buffer, int size) {
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  WriteValue({name, REG_BINARY, std::vector<std::uint8_t>(bytes, bytes + std::max(size, 0)), {}});
+  WriteValues({{name, REG_BINARY, std::vector<std::uint8_t>(bytes, bytes + std::max(size, 0)), {}}});
 }
 
 void TRegistry::RewriteBinaryData(const std::string& name, const BinaryRewrite& rewrite) {

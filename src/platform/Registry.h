@@ -11,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/RegistryDocument.h"
 #ifndef _WIN32
@@ -35,8 +37,9 @@ class TRegistry {
   TRegistry& operator=(const TRegistry&) = delete;
 
   // A path that starts with "\" is taken from the root; any other path from the key
-  // that is open, or from the root when none is. Full access is asked for, so a key
-  // that cannot be written counts as missing. Never raises.
+  // that is open, or from the root when none is. A key of a store that can be read but
+  // not written opens (its writes then raise), and the store says once on stderr that
+  // nothing will be kept; such a store makes no new key. Never raises.
   bool OpenKey(const std::string& path, bool canCreate);
   void CloseKey();
   const std::string& CurrentPath() const { return currentPath_; }
@@ -54,6 +57,12 @@ class TRegistry {
   void WriteInteger(const std::string& name, std::int32_t value);
   void WriteBool(const std::string& name, bool value);
   void WriteBinaryData(const std::string& name, const void* buffer, int size);
+
+  // Writes several REG_DWORD values of the open key, in the order given, as one change:
+  // a reader sees all of them or none. Raises as WriteInteger does, naming the first
+  // value, and then none of them is written. (Where the store has no such change, as
+  // Windows' registry, they are written one by one.)
+  void WriteIntegers(const std::vector<std::pair<std::string, std::int32_t>>& values);
 
   // Replaces a binary value with what `rewrite` makes of the value stored at this very
   // moment (nullptr when there is none). The store stays locked from that read to the
@@ -74,7 +83,7 @@ class TRegistry {
   void* key_ = nullptr;  // the open key's HKEY; null when none
 #else
   const RegistryValue& QueryValue(const std::string& name) const;
-  void WriteValue(RegistryValue value);
+  void WriteValues(std::vector<RegistryValue> values);
 
   RegistryFileStore store_;
   std::optional<RegistryDocument> view_;  // what the store held when the key opened

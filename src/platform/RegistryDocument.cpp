@@ -95,51 +95,62 @@ std::string Utf16LeToUtf8(std::string_view bytes, bool& damaged) {
   return out;
 }
 
-// Every line end (CR LF, LF, or a lone CR of old Mac editors) as LF.
-std::string UnifyLineEnds(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out.push_back('\n');
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
+// The logical lines of a text, one at a time: every line end (CR LF, LF, or a lone CR of
+// old Mac editors) ends a physical line, and physical lines are joined where a value line
+// ends in a backslash (how long hex values continue). A line that needs no joining is a
+// view into the text itself, so a large store is read without copying it line by line.
+class LogicalLineReader {
+ public:
+  explicit LogicalLineReader(std::string_view text) : text_(text) {}
 
-// Logical lines: physical lines joined where a value line ends in a backslash (how
-// long hex values continue).
-std::vector<std::string> LogicalLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::string pending;
-  bool continuing = false;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view raw = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    std::string_view line = continuing ? Trim(raw) : raw;
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::string_view trimmed = Trim(line);
-    // Only value lines continue (hex data); a section, a comment or a string value
-    // that ends in a backslash stands alone.
-    const bool valueLine = !trimmed.empty() && (trimmed.front() == '"' || trimmed.front() == '@');
-    if (!trimmed.empty() && trimmed.back() == '\\' &&
-        (continuing || (valueLine && !IsStringValueLine(trimmed)))) {
-      pending.append(trimmed.substr(0, trimmed.size() - 1));
-      continuing = true;
-      continue;
+  // The next logical line, valid until the next call; false at the end of the text.
+  bool Next(std::string_view& out) {
+    bool continuing = false;
+    joined_.clear();
+    std::string_view raw;
+    while (NextPhysical(raw)) {
+      const std::string_view line = continuing ? Trim(raw) : raw;
+      const std::string_view trimmed = Trim(line);
+      // Only value lines continue (hex data); a section, a comment or a string value
+      // that ends in a backslash stands alone.
+      const bool valueLine = !trimmed.empty() && (trimmed.front() == '"' || trimmed.front() == '@');
+      if (!trimmed.empty() && trimmed.back() == '\\' &&
+          (continuing || (valueLine && !IsStringValueLine(trimmed)))) {
+        joined_.append(trimmed.substr(0, trimmed.size() - 1));
+        continuing = true;
+        continue;
+      }
+      if (!continuing) {
+        out = line;
+        return true;
+      }
+      joined_.append(trimmed);
+      out = joined_;
+      return true;
     }
-    pending.append(continuing ? trimmed : line);
-    lines.push_back(std::move(pending));
-    pending.clear();
-    continuing = false;
+    out = joined_;
+    return continuing;
   }
-  if (continuing) lines.push_back(std::move(pending));
-  return lines;
-}
+
+ private:
+  bool NextPhysical(std::string_view& line) {
+    if (at_ >= text_.size()) return false;
+    std::size_t end = at_;
+    while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
+    if (end == text_.size()) {
+      line = text_.substr(at_);
+      at_ = text_.size();
+      return true;
+    }
+    line = text_.substr(at_, end - at_);
+    at_ = end + ((text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ? 2 : 1);
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::string joined_;
+};
 
 // Reads a quoted string with \\ and \" escapes from the front of `s`.
 std::optional<std::string> ReadQuoted(std::string_view& s) {
@@ -295,18 +306,44 @@ bool SameRegistryName(std::string_view a, std::string_view b) {
                     [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
+namespace {
+
+// A hash of the name as it compares (ASCII letters in any case alike), mixed with its owner.
+std::uint32_t NameHash(std::string_view name, std::uint32_t owner) {
+  std::uint64_t hash = 14695981039346656037ULL ^ (owner * 0x9E3779B97F4A7C15ULL);
+  for (const char ch : name) hash = (hash ^ static_cast<std::uint8_t>(LowerAscii(ch))) * 1099511628211ULL;
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+}  // namespace
+
+void RegistryDocument::PositionTable::Insert(std::uint32_t hash, std::uint32_t owner, std::uint32_t position) {
+  if ((used_ + 1) * 2 > slots_.size()) {
+    std::vector<Slot> old(std::max<std::size_t>(64, slots_.size() * 2));
+    old.swap(slots_);
+    used_ = 0;
+    for (const Slot& slot : old)
+      if (slot.Owner != kFree) Insert(slot.Hash, slot.Owner, slot.Position);
+  }
+  std::size_t at = hash & (slots_.size() - 1);
+  while (slots_[at].Owner != kFree) at = (at + 1) & (slots_.size() - 1);
+  slots_[at] = {hash, owner, position};
+  ++used_;
+}
+
 bool RegistryDocument::HasKey(std::string_view path) const {
+  if (FindKey(path) != nullptr) return true;
   return std::any_of(Keys.begin(), Keys.end(), [&](const RegistryKey& key) {
-    return SameRegistryName(key.Path, path) ||
-           (key.Path.size() > path.size() && key.Path[path.size()] == '\\' &&
-            StartsWithNoCase(key.Path, path));
+    return key.Path.size() > path.size() && key.Path[path.size()] == '\\' &&
+           StartsWithNoCase(key.Path, path);
   });
 }
 
 RegistryKey* RegistryDocument::FindKey(std::string_view path) {
-  auto it = std::find_if(Keys.begin(), Keys.end(),
-                         [&](const RegistryKey& key) { return SameRegistryName(key.Path, path); });
-  return it == Keys.end() ? nullptr : &*it;
+  const std::uint32_t* at = keyIndex_.Find(NameHash(path, 0), 0, [&](std::uint32_t position) {
+    return SameRegistryName(Keys[position].Path, path);
+  });
+  return at == nullptr ? nullptr : &Keys[*at];
 }
 
 const RegistryKey* RegistryDocument::FindKey(std::string_view path) const {
@@ -315,6 +352,7 @@ const RegistryKey* RegistryDocument::FindKey(std::string_view path) const {
 
 RegistryKey& RegistryDocument::CreateKey(std::string_view path) {
   if (RegistryKey* key = FindKey(path)) return *key;
+  keyIndex_.Insert(NameHash(path, 0), 0, static_cast<std::uint32_t>(Keys.size()));
   Keys.push_back(RegistryKey{std::string(path), {}, {}});
   return Keys.back();
 }
@@ -322,48 +360,71 @@ RegistryKey& RegistryDocument::CreateKey(std::string_view path) {
 const RegistryValue* RegistryDocument::FindValue(std::string_view path, std::string_view name) const {
   const RegistryKey* key = FindKey(path);
   if (!key) return nullptr;
-  for (const RegistryValue& value : key->Values)
-    if (SameRegistryName(value.Name, name)) return &value;
-  return nullptr;
+  const auto owner = static_cast<std::uint32_t>(key - Keys.data());
+  const std::uint32_t* at = valueIndex_.Find(NameHash(name, owner), owner, [&](std::uint32_t position) {
+    return SameRegistryName(key->Values[position].Name, name);
+  });
+  return at == nullptr ? nullptr : &key->Values[*at];
 }
 
 void RegistryDocument::SetValue(std::string_view path, RegistryValue value) {
   RegistryKey& key = CreateKey(path);
-  for (RegistryValue& existing : key.Values) {
-    if (SameRegistryName(existing.Name, value.Name)) {
-      existing.Type = value.Type;
-      existing.Data = std::move(value.Data);
-      existing.Comments.insert(existing.Comments.end(), value.Comments.begin(), value.Comments.end());
-      return;
-    }
+  SetValueAt(static_cast<std::size_t>(&key - Keys.data()), std::move(value));
+}
+
+void RegistryDocument::SetValueAt(std::size_t keyIndex, RegistryValue value) {
+  RegistryKey& key = Keys[keyIndex];
+  const auto owner = static_cast<std::uint32_t>(keyIndex);
+  const std::uint32_t hash = NameHash(value.Name, owner);
+  const std::uint32_t* at = valueIndex_.Find(hash, owner, [&](std::uint32_t position) {
+    return SameRegistryName(key.Values[position].Name, value.Name);
+  });
+  if (at == nullptr) {
+    valueIndex_.Insert(hash, owner, static_cast<std::uint32_t>(key.Values.size()));
+    key.Values.push_back(std::move(value));
+    return;
   }
-  key.Values.push_back(std::move(value));
+  RegistryValue& existing = key.Values[*at];
+  existing.Type = value.Type;
+  existing.Data = std::move(value.Data);
+  existing.Comments.insert(existing.Comments.end(), value.Comments.begin(), value.Comments.end());
+}
+
+// After a value left its key the positions behind it moved: the table is made again.
+void RegistryDocument::IndexValues() {
+  valueIndex_.Clear();
+  for (std::size_t k = 0; k < Keys.size(); ++k) {
+    const auto owner = static_cast<std::uint32_t>(k);
+    for (std::size_t v = 0; v < Keys[k].Values.size(); ++v)
+      valueIndex_.Insert(NameHash(Keys[k].Values[v].Name, owner), owner, static_cast<std::uint32_t>(v));
+  }
 }
 
 bool RegistryDocument::DeleteValue(std::string_view path, std::string_view name) {
   RegistryKey* key = FindKey(path);
   if (!key) return false;
-  auto it = std::find_if(key->Values.begin(), key->Values.end(),
-                         [&](const RegistryValue& v) { return SameRegistryName(v.Name, name); });
-  if (it == key->Values.end()) return false;
-  key->Values.erase(it);
+  const RegistryValue* value = FindValue(path, name);
+  if (!value) return false;
+  key->Values.erase(key->Values.begin() + (value - key->Values.data()));
+  IndexValues();
   return true;
 }
 
 RegistryDocument ParseRegistryText(std::string_view raw) {
   RegistryDocument document;
-  std::string decoded;
+  std::string decoded;  // the text as UTF-8 when it came as UTF-16
   if (raw.substr(0, 2) == "\xFF\xFE") {
     decoded = Utf16LeToUtf8(raw.substr(2), document.Damaged);
-  } else {
-    if (raw.substr(0, 3) == "\xEF\xBB\xBF") raw.remove_prefix(3);
-    decoded = std::string(raw);
+    raw = decoded;
+  } else if (raw.substr(0, 3) == "\xEF\xBB\xBF") {
+    raw.remove_prefix(3);
   }
-  const std::vector<std::string> lines = LogicalLines(UnifyLineEnds(decoded));
+  LogicalLineReader lines(raw);
   bool headerSeen = false;
-  std::string section;                  // empty: no usable section yet
+  bool inSection = false;             // false: no usable section yet
+  std::size_t sectionKey = 0;         // the section's place in Keys
   std::vector<std::string> comments;  // waiting for the line they belong to
-  for (const std::string& text : lines) {
+  for (std::string_view text; lines.Next(text);) {
     const std::string_view line = Trim(text);
     if (line.empty()) continue;
     if (line.front() == ';') {
@@ -376,35 +437,36 @@ RegistryDocument ParseRegistryText(std::string_view raw) {
       document.Damaged = true;  // read on: the entries below may still be good
     }
     if (line.front() == '[') {
-      section.clear();
+      inSection = false;
       if (line.back() != ']' || line.size() < 3 || line[1] == '-') {
         document.Damaged = true;  // unreadable section: its values are skipped too
         continue;
       }
-      section = std::string(Trim(line.substr(1, line.size() - 2)));
+      std::string_view section = Trim(line.substr(1, line.size() - 2));
       // Trailing backslashes and the blanks before them name the same key.
       while (!section.empty() && (section.back() == '\\' || section.back() == ' ' ||
                                   section.back() == '\t' || section.back() == '\r'))
-        section.pop_back();
+        section.remove_suffix(1);
       if (section.empty() || section.front() == '-') {  // "[ -...]" deletes, as "[-...]" does
-        section.clear();
         document.Damaged = true;
         continue;
       }
-      std::vector<std::string>& kept = document.CreateKey(section).Comments;
-      kept.insert(kept.end(), comments.begin(), comments.end());
+      RegistryKey& key = document.CreateKey(section);
+      inSection = true;
+      sectionKey = static_cast<std::size_t>(&key - document.Keys.data());
+      key.Comments.insert(key.Comments.end(), comments.begin(), comments.end());
       comments.clear();
       continue;
     }
     std::optional<RegistryValue> value;
-    if (!section.empty() && (line.front() == '"' || line.front() == '@')) value = ParseValueLine(line);
+    if (inSection && (line.front() == '"' || line.front() == '@')) value = ParseValueLine(line);
     if (!value) {
       document.Damaged = true;
       continue;
     }
     value->Comments = std::move(comments);
     comments.clear();
-    document.SetValue(section, std::move(*value));
+    document.SetValueAt(sectionKey, std::move(*value));
   }
   document.TrailingComments = std::move(comments);
   return document;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
@@ -49,6 +50,24 @@ void SayStoreUnusable(const fs::path& file, const char* why) {
                file.c_str(), why);
 }
 
+// Says why a write was refused or failed, once for each reason in a run. After the notice
+// that the store cannot be written, the refusals that follow from it go unsaid.
+bool readOnlySaid = false;
+void SayNotWritten(const fs::path& file, const std::string& why, bool fromPermissions = false) {
+  static std::vector<std::string> said;
+  if (fromPermissions && readOnlySaid) return;
+  if (std::find(said.begin(), said.end(), why) != said.end()) return;
+  said.push_back(why);
+  std::fprintf(stderr, "Varnok Puzzle: %s was not written: %s\n", file.c_str(), why.c_str());
+}
+
+// Said when a write fails for reasons the system gives in errno.
+void SayNotWrittenErrno(const fs::path& file, const char* doing) {
+  const int error = errno;
+  SayNotWritten(file, std::string(doing) + ": " + std::strerror(error),
+                error == EACCES || error == EPERM || error == EROFS);
+}
+
 // Reads a whole store file. Nothing when it cannot be read, and also when it is no
 // regular file (a FIFO would block, a device never ends) or is too large; an empty
 // text when it is missing. Opening never blocks.
@@ -65,7 +84,8 @@ std::optional<std::string> ReadStoreFile(const fs::path& file) {
     return std::nullopt;
   }
   std::string text;
-  char buffer[8192];
+  text.reserve(static_cast<std::size_t>(std::clamp<off_t>(info.st_size, 0, RegistryFileStore::kMaxFileSize + 1)));
+  char buffer[65536];
   while (true) {
     const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
     if (got < 0) {
@@ -258,31 +278,72 @@ bool RegistryFileStore::Writable() const {
   return !fs::exists(file_, error) || ::access(file_.c_str(), R_OK | W_OK) == 0;
 }
 
+void RegistryFileStore::SayReadOnly() const {
+  if (readOnlySaid) return;
+  readOnlySaid = true;
+  std::fprintf(stderr, "Varnok Puzzle: %s can be read but not written; settings and top scores will not be kept\n",
+               file_.c_str());
+}
+
 std::optional<RegistryDocument> RegistryFileStore::Update(
     const std::function<void(RegistryDocument&)>& change) const {
-  if (file_.empty() || !MakeOwnerOnlyFolder(file_.parent_path())) return std::nullopt;
+  if (file_.empty()) return std::nullopt;
+  if (!MakeOwnerOnlyFolder(file_.parent_path())) {
+    SayNotWrittenErrno(file_, "cannot make its folder");
+    return std::nullopt;
+  }
   const std::optional<fs::path> target = WriteTarget(file_);
-  if (!target) return std::nullopt;
+  if (!target) {
+    SayNotWritten(file_, "its symbolic links form a loop");
+    return std::nullopt;
+  }
+  // A store its owner made read-only is not replaced behind its back.
+  if (::access(target->c_str(), W_OK) != 0 && errno != ENOENT) {
+    SayNotWrittenErrno(file_, "it is read-only");
+    return std::nullopt;
+  }
   const fs::path folder = target->parent_path();
   Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folderFd.ok() || !LockFolder(folderFd.get())) return std::nullopt;
+  if (!folderFd.ok()) {
+    SayNotWrittenErrno(file_, "cannot open its folder");
+    return std::nullopt;
+  }
+  if (!LockFolder(folderFd.get())) {
+    SayNotWritten(file_, "another program holds its lock");
+    return std::nullopt;
+  }
 
   const std::string temporaryPrefix = "." + target->filename().string() + ".";
   RemoveStaleTemporaries(folder, temporaryPrefix);
   std::optional<std::string> text = ReadStoreFile(*target);
-  if (!text) return std::nullopt;
+  if (!text) {
+    SayNotWritten(file_, "it cannot be read");
+    return std::nullopt;
+  }
   RegistryDocument document = ParseRegistryText(*text);
   const bool keepDamaged = document.Damaged && !text->empty();
   change(document);
   document.Damaged = false;
   const std::string output = FormatRegistryText(document);
+  // The limit holds for what we write as for what we read: a store we wrote is one we read.
+  if (output.size() > static_cast<std::size_t>(kMaxFileSize)) {
+    SayNotWritten(file_, "it would grow larger than 16 MB");
+    return std::nullopt;
+  }
 
   std::string temporary = (folder / (temporaryPrefix + "XXXXXX")).string();
   Descriptor tempFd(::mkostemp(temporary.data(), O_CLOEXEC));  // mode 0600
-  if (!tempFd.ok()) return std::nullopt;
+  if (!tempFd.ok()) {
+    SayNotWrittenErrno(file_, "cannot make a temporary file");
+    return std::nullopt;
+  }
   const bool written = WriteAll(tempFd.get(), output) && ::fsync(tempFd.get()) == 0;
-  if (!written || (keepDamaged && !KeepDamagedCopy(file_, *text)) ||
-      ::rename(temporary.c_str(), target->c_str()) != 0) {
+  if (!written) SayNotWrittenErrno(file_, "cannot write a temporary file");
+  const bool kept = written && (!keepDamaged || KeepDamagedCopy(file_, *text));
+  if (written && !kept) SayNotWrittenErrno(file_, "cannot keep the damaged copy");
+  const bool renamed = kept && ::rename(temporary.c_str(), target->c_str()) == 0;
+  if (kept && !renamed) SayNotWrittenErrno(file_, "cannot replace it");
+  if (!renamed) {
     ::unlink(temporary.c_str());
     return std::nullopt;
   }

@@ -20,7 +20,8 @@
 
 class RegistryFileStore {
  public:
-  // A larger file is no registry of this program: it is neither read nor replaced.
+  // A larger file is no registry of this program: it is neither read nor replaced, and no
+  // write makes one.
   static constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
   static constexpr int kKeptDamagedCopies = 10;
 
@@ -40,9 +41,14 @@ class RegistryFileStore {
   // Whether a write could replace the file (full access, as the registry asks for).
   bool Writable() const;
 
+  // Says once a run, on stderr, that the store is read but nothing will be kept in it.
+  void SayReadOnly() const;
+
   // Applies `change` to the freshly read document and stores the result. Returns the
   // stored document, or nothing when the file could not be locked, read or written;
-  // the previous file then stays as it was.
+  // the previous file then stays as it was, and a line on stderr says why (once for each
+  // reason in a run). A document that would make the file larger than kMaxFileSize is
+  // refused so.
   std::optional<RegistryDocument> Update(const std::function<void(RegistryDocument&)>& change) const;
 
  private:

@@ -103,6 +103,8 @@ void StoreMissingTables() {
     } else {
       missing.assign(std::begin(names), std::end(names));
     }
+    // Closed first: with the key open, its path would name a subkey of it.
+    registry.CloseKey();
     if (missing.empty() || !registry.OpenKey(kScoresKey, true)) return;
     for (const char* name : missing) {
       // Under the lock: a table that another run stored meanwhile stays as it is.
@@ -118,11 +120,30 @@ void StoreMissingTables() {
   }
 }
 
+namespace {
+
+// The value is in the key `registry` has open, as a table or not.
+bool TableStored(TRegistry& registry, const char* name) {
+  TopScoreTable table{};
+  try {
+    return registry.ReadBinaryData(name, table.data(), sizeof table) > 0;
+  } catch (const ERegistryException&) {
+    return true;
+  }
+}
+
+}  // namespace
+
 void ClearTopScores() {
   TRegistry registry;
   if (!registry.OpenKey(kScoresKey, false)) return;
-  registry.DeleteValue("Score4");
-  registry.DeleteValue("Score5");
+  for (const char* name : {"Score4", "Score5"}) {
+    // Only a value that is there is deleted: a missing one costs no write, and a store
+    // whose lock is held makes the user wait once, not once for each table.
+    if (!TableStored(registry, name)) continue;
+    if (!registry.DeleteValue(name) && TableStored(registry, name))
+      throw ERegistryException("Failed to set data for '" + std::string(name) + "'");
+  }
 }
 
 bool IsTopScore(const TopScoreTable& table, const ScoreEntry& result) {

@@ -38,7 +38,8 @@ bool SaveTopScores(UnsavedScores& unsaved);
 // swallowed.
 void StoreMissingTables();
 
-// Deletes the stored tables, if the key exists.
+// Deletes the stored tables, if the key exists. Raises ERegistryException, naming the
+// table, when one that is stored could not be deleted (the other may be gone already).
 void ClearTopScores();
 
 // The result beats at least one row: a higher level, or the same level with more seconds.

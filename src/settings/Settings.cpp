@@ -58,12 +58,11 @@ ConfigSettings ReadConfigSettings() {
   return settings;
 }
 
-bool WriteConfigSettings(const ConfigSettings& settings) {
+void WriteConfigSettings(const ConfigSettings& settings) {
   TRegistry registry;
-  if (!registry.OpenKey(kSettingsKey, true)) return false;
-  registry.WriteInteger("Speed", settings.Speed);
-  registry.WriteInteger("Number", settings.Number);
-  registry.WriteBool("Sound", settings.Sound);
-  registry.WriteInteger("Language", settings.Language);
-  return true;
+  if (!registry.OpenKey(kSettingsKey, true)) throw ERegistryException("Failed to set data for 'Speed'");
+  registry.WriteIntegers({{"Speed", settings.Speed},
+                          {"Number", settings.Number},
+                          {"Sound", settings.Sound ? 1 : 0},
+                          {"Language", settings.Language}});
 }

@@ -27,7 +27,8 @@ struct ConfigSettings {
 
 ConfigSettings ReadConfigSettings();
 
-// Creates the key when it is missing. Returns false when the key could not be opened
-// or created (nothing is written then); raises ERegistryException when a write fails
-// after the key opened.
-bool WriteConfigSettings(const ConfigSettings& settings);
+// Creates the key when it is missing and writes the four values in one change of the
+// store, so a reader finds either all four old values or all four new ones. Raises
+// ERegistryException naming Speed when nothing could be stored, also when the key could
+// not be opened or created.
+void WriteConfigSettings(const ConfigSettings& settings);

@@ -3,6 +3,7 @@
 // Prints its id (decimal) on stdout, then obeys lines on stdin:
 //   resize W H    changes its size
 //   destroy       destroys it
+//   pixmap        makes a pixmap and answers its id (decimal) in place of "ok"
 // and ends at the end of input.
 // Use: host_window X Y W H
 
@@ -52,6 +53,12 @@ int main(int argc, char** argv) {
                            size);
     } else if (command == "destroy") {
       xcb_destroy_window(connection, window);
+    } else if (command == "pixmap") {
+      const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+      xcb_create_pixmap(connection, screen->root_depth, pixmap, window, 64, 64);
+      xcb_flush(connection);
+      std::cout << pixmap << std::endl;
+      continue;
     }
     xcb_flush(connection);
     std::cout << "ok" << std::endl;

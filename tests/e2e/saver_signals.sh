@@ -2,7 +2,8 @@
 # The requests to end that a daemon, a logout or Ctrl+C send: in the saver SIGTERM,
 # SIGINT and SIGHUP leave as the user would (exit 0, both top-score tables in a fresh
 # store), also while the game shows a dialog; in the settings dialog they cancel it
-# (exit 0, nothing stored).
+# (exit 0, nothing stored), also while its error box is open. A store with the key and
+# no tables gets both tables in that key at the close.
 # Use: saver_signals.sh <path-of-the-program>
 
 source "$(dirname "$0")/lib/common.sh"
@@ -64,4 +65,53 @@ signal_and_wait TERM
 echo "settings dialog, SIGTERM to exit: $TOOK ms, exit code $EXIT_CODE"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after SIGTERM in the settings dialog"
 [ ! -e "$(store_file)" ] || fail "the settings dialog stored something when cancelled by a signal"
+# A store that has the key but no tables, as the settings dialog's OK leaves it: the close,
+# by a signal or by the user leaving, writes both tables into that key and makes no other.
+for how in TERM key; do
+  write_store '"Speed"=dword:00000002' '"Number"=dword:00000001' '"Sound"=dword:00000001' \
+    '"Language"=dword:00000000'
+  "$PROGRAM" /s 2>"$E2E_TMP/stderr" &
+  PID=$!
+  E2E_PIDS+=("$PID")
+  window=$(wait_for_window "^Varnok Puzzle") || fail "no saver window"
+  sleep 0.5
+  if [ "$how" = key ]; then
+    xdotool key --window "$window" space
+    wait_exit "$PID" 5 >/dev/null || fail "a key did not end the saver"
+  else
+    signal_and_wait "$how"
+  fi
+  [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after $how: $(cat "$E2E_TMP/stderr")"
+  keys=$(grep -c '^\[' "$(store_file)" || true)
+  [ "$keys" = 1 ] || fail "after $how the store holds $keys keys: $(tr -d '\r' <"$(store_file)")"
+  for value in Score4 Score5; do
+    bytes=$(hex_bytes "$value")
+    [ "$bytes" = 160 ] || fail "after $how $value holds $bytes bytes"
+  done
+done
+echo "saver on a store without tables: both tables in the program's key"
+
+# The settings dialog with its error box open (OK on a store that cannot be written: its
+# folder is a file): each signal ends the run, box and all, with exit code 0.
+rm -rf "$XDG_CONFIG_HOME/varnok-puzzle"
+echo "not a folder" >"$XDG_CONFIG_HOME/varnok-puzzle"
+for signal in TERM INT HUP; do
+  "$PROGRAM" /c 2>"$E2E_TMP/stderr" &
+  PID=$!
+  E2E_PIDS+=("$PID")
+  dialog=$(wait_for_window "^Settings for Varnok Puzzle") || fail "no settings dialog"
+  sleep 0.5
+  xdotool key --window "$dialog" Return
+  for i in $(seq 1 50); do
+    grep -q "Failed to set data for 'Speed'" "$E2E_TMP/stderr" && break
+    sleep 0.1
+  done
+  grep -q "Failed to set data for 'Speed'" "$E2E_TMP/stderr" || fail "no error after OK: $(cat "$E2E_TMP/stderr")"
+  sleep 0.5
+  kill -0 "$PID" 2>/dev/null || fail "the program ended before the signal, with the box open"
+  signal_and_wait "$signal"
+  echo "settings dialog with its error box, SIG$signal to exit: $TOOK ms, exit code $EXIT_CODE"
+  [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after SIG$signal with the error box open"
+done
+[ "$(cat "$XDG_CONFIG_HOME/varnok-puzzle")" = "not a folder" ] || fail "the file in the folder's place changed"
 echo "PASS"

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -236,6 +237,17 @@ TEST_F(ScoreStoreTest, TheCloseWritesOnlyTablesTheStoreLacks) {
   EXPECT_NE(stored.find("\"Score5\"=dword:00000001"), std::string::npos) << stored;
   StoreMissingTables();
   EXPECT_EQ(ReadFile(StoreFile()), stored) << "both there: nothing written";
+
+  // The key without tables, as the settings dialog's OK leaves it: the tables land in that
+  // key and no other key is made.
+  std::filesystem::remove(StoreFile());
+  ASSERT_NO_THROW(WriteConfigSettings({1, 0, true, 0}));
+  StoreMissingTables();
+  const std::string written = ReadFile(StoreFile());
+  EXPECT_EQ(Names(StoredTable("Score4")), std::vector<std::string>(5));
+  EXPECT_EQ(Names(StoredTable("Score5")), std::vector<std::string>(5));
+  EXPECT_EQ(written.find("Varnok Puzzle\\Software"), std::string::npos) << written;
+  EXPECT_EQ(std::count(written.begin(), written.end(), '['), 1) << written;
 }
 
 // The close merges this run's results into what is stored at that moment.

@@ -71,7 +71,7 @@ TEST(SettingsSpeed, StepDelayTable) {
 }
 
 TEST_F(SettingsTest, WriterCreatesTheKeyAndStoresFourDwords) {
-  ASSERT_TRUE(WriteConfigSettings({5, 1, false, 1}));
+  ASSERT_NO_THROW(WriteConfigSettings({5, 1, false, 1}));
   const std::string text = ReadFile(StoreFile());
   EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n"
                       "\"Speed\"=dword:00000005\r\n"
@@ -92,7 +92,7 @@ TEST_F(SettingsTest, WriterReportsAKeyItCannotCreate) {
   const std::filesystem::path blocked = root_ / "blocked";
   std::ofstream(blocked) << "x";
   setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
-  EXPECT_FALSE(WriteConfigSettings({}));
+  EXPECT_THROW(WriteConfigSettings({}), ERegistryException);
 }
 
 }  // namespace

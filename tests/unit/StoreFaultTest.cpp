@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -104,7 +105,7 @@ class StoreFaultTest : public TempStoreTest {
 
   // A store with all four settings and both tables, as the program writes it.
   void WriteFullStore() {
-    ASSERT_TRUE(WriteConfigSettings({5, 1, false, 1}));
+    ASSERT_NO_THROW(WriteConfigSettings({5, 1, false, 1}));
     SaveResults(7, 3);
     ASSERT_TRUE(fs::exists(StoreFile()));
     ASSERT_EQ(ReadConfigSettings().Speed, 5);
@@ -135,45 +136,83 @@ class StoreFaultTest : public TempStoreTest {
   std::vector<fs::path> mounts_;
 };
 
-// What the program must do with a store it may read but not write: the key counts as
-// missing for every reader, nothing is written and nothing raises. Returns what went wrong.
+// What the program must do with a store it may read but not write (as WriteFullStore left
+// it): every reader gets what is stored, every write the user asked for raises, the score
+// save fails quietly, and nothing is written. Returns what went wrong.
 std::string UseUnwritableStore() {
   PuzzleState state;
   ReadSaverSettings(state);
-  if (state.StepDelay != 100 || state.BoardSize != 5 || !state.SoundEnabled ||
-      state.Language != 0 || state.TopScores4[0].Level != 0)
-    return "the saver did not fall back to its presets";
+  if (state.StepDelay != 40 || state.BoardSize != 5 || state.SoundEnabled || state.Language != 1 ||
+      state.TopScores4[0].Level != 7 || state.TopScores5[0].Level != 3)
+    return "the saver did not read the store";
   const ConfigSettings shown = ReadConfigSettings();
-  if (shown.Speed != 2 || shown.Number != 0 || !shown.Sound || shown.Language != 0)
-    return "the dialog did not fall back to its defaults";
+  if (shown.Speed != 5 || shown.Number != 1 || shown.Sound || shown.Language != 1)
+    return "the dialog did not read the store";
+  const std::pair<const char*, std::function<void()>> userWrites[] = {
+      {"the settings", [] { WriteConfigSettings({0, 0, true, 0}); }},
+      {"the cleared tables", [] { ClearTopScores(); }},
+  };
+  for (const auto& [what, write] : userWrites) {
+    try {
+      write();
+      return std::string(what) + " were reported stored";
+    } catch (const ERegistryException&) {
+    }
+  }
   try {
-    if (WriteConfigSettings({0, 0, true, 0})) return "the settings writer reported success";
-    SaveResults(9, 9);
-    ClearTopScores();
+    if (SaveResults(9, 9)) return "the scores were reported stored";
+    StoreMissingTables();
   } catch (const std::exception& error) {
     return std::string("raised: ") + error.what();
   }
   TRegistry registry;
-  if (registry.OpenKey(kKey, true)) return "the key opened for writing";
+  if (registry.OpenKey("Software\\Another key", true)) return "a new key was made";
   return {};
 }
 
-TEST_F(StoreFaultTest, FolderTheUserCannotWriteLeavesTheStoreAsItWas) {
-  WriteFullStore();
-  const std::string before = ReadFile(StoreFile());
-  // The user's own folder without write permission. Root ignores permission bits, so as
-  // root the folder is handed to an ordinary user who runs the program in a child
+// The same, and stderr holds one line for all of it: that nothing will be kept.
+std::string UseUnwritableStoreSayingSoOnce() {
+  char log[] = "/tmp/varnok-stderr-XXXXXX";
+  const int fd = ::mkstemp(log);
+  if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return "cannot catch stderr";
+  std::string report = UseUnwritableStore();
+  UseUnwritableStore();  // a second round says nothing more
+  std::string said(4096, '\0');
+  said.resize(std::max<ssize_t>(0, ::pread(fd, said.data(), said.size(), 0)));
+  ::close(fd);
+  ::unlink(log);
+  if (report.empty() && (std::count(said.begin(), said.end(), '\n') != 1 ||
+                         said.find("will not be kept") == std::string::npos))
+    report = "stderr: " + said;
+  return report;
+}
+
+TEST_F(StoreFaultTest, ReadOnlyFolderOrFileIsReadAndLeftAsItWas) {
+  // The user's own folder or file without write permission. Root ignores permission bits,
+  // so as root they are handed to an ordinary user who runs the program in a child
   // process; an ordinary user runs it as is (handing files away needs root).
   const bool asRoot = ::geteuid() == 0;
-  if (asRoot) {
-    for (const fs::path& p : {root_, StoreFile().parent_path(), StoreFile()})
-      ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+  for (const bool folderReadOnly : {true, false}) {
+    WriteFullStore();
+    const std::string before = ReadFile(StoreFile());
+    if (asRoot) {
+      for (const fs::path& p : {root_, StoreFile().parent_path(), StoreFile()})
+        ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+    }
+    const fs::path readOnly = folderReadOnly ? StoreFile().parent_path() : StoreFile();
+    fs::permissions(readOnly, folderReadOnly ? fs::perms::owner_read | fs::perms::owner_exec
+                                             : fs::perms::owner_read);
+    EXPECT_EQ(Child(UseUnwritableStoreSayingSoOnce, asRoot ? std::optional<uid_t>(kNobody) : std::nullopt).Wait(), "")
+        << (folderReadOnly ? "read-only folder" : "read-only file");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_write |
+                                  (folderReadOnly ? fs::perms::owner_exec : fs::perms::none));
+    EXPECT_EQ(ReadFile(StoreFile()), before);
+    EXPECT_TRUE(StrayFiles().empty());
+    if (asRoot) {
+      for (const fs::path& p : {root_, StoreFile().parent_path(), StoreFile()})
+        ASSERT_EQ(::chown(p.c_str(), 0, 0), 0);
+    }
   }
-  fs::permissions(StoreFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(Child(UseUnwritableStore, asRoot ? std::optional<uid_t>(kNobody) : std::nullopt).Wait(), "");
-  fs::permissions(StoreFile().parent_path(), fs::perms::owner_all);
-  EXPECT_EQ(ReadFile(StoreFile()), before);
-  EXPECT_TRUE(StrayFiles().empty());
 }
 
 TEST_F(StoreFaultTest, ReadOnlyFileSystemLeavesTheStoreAsItWas) {
@@ -205,7 +244,7 @@ TEST_F(StoreFaultTest, FullDiskRaisesOnWriteAndKeepsThePreviousFile) {
 
   EXPECT_THROW(WriteConfigSettings({0, 0, true, 0}), ERegistryException);
   EXPECT_NO_THROW(SaveResults(9, 9));
-  EXPECT_NO_THROW(ClearTopScores());
+  EXPECT_THROW(ClearTopScores(), ERegistryException);  // the user asked: told
   EXPECT_EQ(ReadFile(StoreFile()), before);
   EXPECT_EQ(StrayFiles(), std::vector<std::string>{"filler"});
 
@@ -217,7 +256,7 @@ TEST_F(StoreFaultTest, FullDiskRaisesOnWriteAndKeepsThePreviousFile) {
 
   // With space again the next write goes through.
   fs::remove(filler);
-  EXPECT_TRUE(WriteConfigSettings({0, 0, true, 0}));
+  EXPECT_NO_THROW(WriteConfigSettings({0, 0, true, 0}));
   EXPECT_EQ(ReadConfigSettings().Speed, 0);
 }
 
@@ -241,7 +280,7 @@ TEST_F(StoreFaultTest, WriterWaitsForALockHeldBrieflyByAnotherProcess) {
   ReadSaverSettings(state);
   EXPECT_EQ(state.StepDelay, 40);
 
-  EXPECT_TRUE(WriteConfigSettings({1, 0, true, 0}));
+  EXPECT_NO_THROW(WriteConfigSettings({1, 0, true, 0}));
   EXPECT_EQ(holder.Wait(), "");
   EXPECT_EQ(ReadConfigSettings().Speed, 1);
   ::close(locked[0]);
@@ -286,7 +325,7 @@ TEST_F(StoreFaultTest, LockHeldPastThePatienceFailsTheWriteAndKeepsTheFile) {
 
   ::close(release[1]);
   EXPECT_EQ(holder.Wait(), "");
-  EXPECT_TRUE(WriteConfigSettings({0, 0, true, 0}));
+  EXPECT_NO_THROW(WriteConfigSettings({0, 0, true, 0}));
   ::close(locked[0]);
   ::close(locked[1]);
 }
@@ -337,7 +376,7 @@ TEST_F(StoreFaultTest, DamagedStoreIsKeptAsideAndItsGoodEntriesStillCount) {
 // goes back to an older one: no write is lost.
 TEST_F(StoreFaultTest, SettingsWriterAndScoreSaverInTwoProcessesLoseNothing) {
   constexpr int kRounds = 60;
-  ASSERT_TRUE(WriteConfigSettings({0, 1, true, 0}));
+  ASSERT_NO_THROW(WriteConfigSettings({0, 1, true, 0}));
   SaveResults(0, 0);
   // Each read on a fresh store object, as the program does; -1 when the key is missing.
   auto readInteger = [](const char* name) {
@@ -366,7 +405,7 @@ TEST_F(StoreFaultTest, SettingsWriterAndScoreSaverInTwoProcessesLoseNothing) {
   });
   int lastLevel = 0;
   for (int i = 1; i <= kRounds; ++i) {
-    ASSERT_TRUE(WriteConfigSettings({i, 1, true, 0}));
+    ASSERT_NO_THROW(WriteConfigSettings({i, 1, true, 0}));
     ASSERT_EQ(readInteger("Speed"), i);
     const int level = readLevel("Score4");
     ASSERT_GE(level, lastLevel) << "Score4 went back at round " << i;

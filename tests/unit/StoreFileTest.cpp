@@ -97,11 +97,36 @@ std::string Utf16Le(const std::string& ascii) {
 }
 
 // Started as a program of its own with VARNOK_TEST_STORE_WRITER set, this test program
-// writes that Speed into the store and ends, before any test runs: a writer to kill.
+// writes that Speed into the store and ends, before any test runs: a writer to kill. With
+// VARNOK_TEST_SETTINGS_WRITER set it stores that value as all four settings, as the
+// settings dialog's OK does.
 [[maybe_unused]] const bool kStoreWriterRun = [] {
   if (const char* speed = std::getenv("VARNOK_TEST_STORE_WRITER")) ::_exit(WriteSpeed(std::atoi(speed)) ? 0 : 1);
+  if (const char* value = std::getenv("VARNOK_TEST_SETTINGS_WRITER")) {
+    const int v = std::atoi(value);
+    try {
+      WriteConfigSettings({v, v, v != 0, v});
+    } catch (const ERegistryException&) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
   return false;
 }();
+
+// Runs this test program as one of the writers above under strace, which kills it with
+// SIGKILL at `step` (an strace injection, e.g. "rename:when=1"). The exit status.
+int RunWriterKilledAt(const std::string& writer, const std::string& step) {
+  char self[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return -1;
+  self[length] = '\0';
+  const std::string command = writer + " strace -f -qq -o /dev/null -e inject=" + step +
+                              ":signal=SIGKILL '" + self + "'";
+  return std::system(command.c_str());
+}
+
+bool StraceWorks() { return std::system("strace -o /dev/null true >/dev/null 2>&1") == 0; }
 
 class StoreFileTest : public TempStoreTest {
  protected:
@@ -126,7 +151,7 @@ TEST_F(StoreFileTest, WindowsExportIsReadAndRewrittenAsRegedit4) {
   EXPECT_EQ(state.TopScores5[0].Level, 2);
   EXPECT_EQ(ScoreNameBytes(state.TopScores5[0]), "Eva");
 
-  ASSERT_TRUE(WriteConfigSettings({1, 1, true, 0}));
+  ASSERT_NO_THROW(WriteConfigSettings({1, 1, true, 0}));
   const std::string written = ReadFile(StoreFile());
   EXPECT_EQ(written.rfind("REGEDIT4\r\n", 0), 0u);
   EXPECT_NE(written.find("\"Score5\"=hex:02,00,00,00,2c,01"), std::string::npos);
@@ -238,7 +263,8 @@ TEST_F(StoreFileTest, SpecialAndHugeFilesAreAStoreThatCannotBeRead) {
       if (state.StepDelay != 100) return std::string("the saver read a setting");
       if (ReadConfigSettings().Speed != 2) return std::string("the dialog read a setting");
       try {
-        if (WriteConfigSettings({5, 1, true, 1})) return std::string("the settings were written");
+        WriteConfigSettings({5, 1, true, 1});
+        return std::string("the settings were written");
       } catch (const ERegistryException&) {
       }
       UnsavedScores unsaved;
@@ -369,12 +395,7 @@ TEST_F(StoreFileTest, DamagedCopiesAreBounded) {
 // A writer killed at each step of its write: the store reads back whole, old or new, and
 // the next write leaves nothing of the killed one behind.
 TEST_F(StoreFileTest, WriterKilledAtEachStepLeavesTheStoreWhole) {
-  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace is missing or cannot trace here (scripts/setup.sh installs it)";
-  char self[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(length, 0);
-  self[length] = '\0';
+  if (!StraceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here (scripts/setup.sh installs it)";
   const char* steps[] = {
       "flock:when=1",                             // before taking the lock
       "write:when=1",                             // the temporary file made, still empty
@@ -384,9 +405,7 @@ TEST_F(StoreFileTest, WriterKilledAtEachStepLeavesTheStoreWhole) {
   };
   for (const char* step : steps) {
     ASSERT_TRUE(WriteSpeed(1));
-    const std::string command = std::string("VARNOK_TEST_STORE_WRITER=2 strace -f -qq -o /dev/null "
-                                            "-e inject=") + step + ":signal=SIGKILL '" + self + "'";
-    const int status = std::system(command.c_str());
+    const int status = RunWriterKilledAt("VARNOK_TEST_STORE_WRITER=2", step);
     EXPECT_NE(status, 0) << step << ": the writer was not killed";
     const std::string text = ReadFile(StoreFile());
     EXPECT_FALSE(ParseRegistryText(text).Damaged) << step;
@@ -395,6 +414,64 @@ TEST_F(StoreFileTest, WriterKilledAtEachStepLeavesTheStoreWhole) {
     ASSERT_TRUE(WriteSpeed(3));
     EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"registry.reg"}) << step;
   }
+}
+
+// The settings dialog's OK killed at any point of its save: the four settings read back
+// all old or all new, never some of each.
+TEST_F(StoreFileTest, SettingsSaveKilledAtAnyStepLeavesAllFourOldOrAllFourNew) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here (scripts/setup.sh installs it)";
+  std::vector<std::string> steps;
+  for (int n = 1; n <= 4; ++n) {
+    for (const char* call : {"flock", "write", "fsync", "rename,renameat,renameat2"})
+      steps.push_back(std::string(call) + ":when=" + std::to_string(n));
+  }
+  for (const std::string& step : steps) {
+    ASSERT_NO_THROW(WriteConfigSettings({0, 0, false, 0}));
+    const int status = RunWriterKilledAt("VARNOK_TEST_SETTINGS_WRITER=1", step);
+    const ConfigSettings stored = ReadConfigSettings();
+    const int sum = stored.Speed + stored.Number + (stored.Sound ? 1 : 0) + stored.Language;
+    EXPECT_TRUE(sum == 0 || sum == 4) << step << " (exit status " << status << "): Speed " << stored.Speed
+                                      << ", Number " << stored.Number << ", Sound " << stored.Sound
+                                      << ", Language " << stored.Language;
+  }
+  EXPECT_NO_THROW(WriteConfigSettings({0, 0, false, 0}));
+  EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"registry.reg"});
+}
+
+// A write that would make the store larger than the size the reader takes is refused as
+// any failed write is: the caller is told, the file stays as it was, and what it holds is
+// still read.
+TEST_F(StoreFileTest, WriteThatWouldPassTheSizeLimitIsRefused) {
+  RegistryDocument full;
+  full.SetValue("HKEY_CURRENT_USER\\Software\\Varnok Puzzle", {"Speed", REG_DWORD, {4, 0, 0, 0}, {}});
+  full.Keys[0].Comments.assign(1, ";");
+  const std::size_t bare = FormatRegistryText(full).size();
+  const std::size_t limit = RegistryFileStore::kMaxFileSize;
+  // Comment lines of 1,000 characters, the last one of the length that fills the limit.
+  std::vector<std::string>& comments = full.Keys[0].Comments;
+  comments.clear();
+  std::size_t size = bare - 3;  // without the one comment line ";" and its line end
+  while (size + 1002 + 1002 < limit) {
+    comments.push_back(";" + std::string(999, 'x'));
+    size += 1002;
+  }
+  comments.push_back(";" + std::string(limit - size - 3, 'x'));
+  WriteStore(FormatRegistryText(full));
+  ASSERT_EQ(fs::file_size(StoreFile()), limit);
+  const std::string before = ReadFile(StoreFile());
+
+  EXPECT_EQ(ReadSpeed(), 4) << "a store of exactly the limit is read";
+  EXPECT_THROW(WriteConfigSettings({5, 1, true, 1}), ERegistryException);
+  UnsavedScores unsaved;
+  NoteNewTopScore(unsaved, 4, ScoreEntry{1, 1});
+  EXPECT_FALSE(SaveTopScores(unsaved));
+  StoreMissingTables();
+  EXPECT_EQ(ReadFile(StoreFile()), before);
+  EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"registry.reg"});
+  EXPECT_EQ(ReadSpeed(), 4);
+  // A write that keeps it within the limit still goes through.
+  EXPECT_TRUE(WriteSpeed(5));
+  EXPECT_EQ(ReadSpeed(), 5);
 }
 
 }  // namespace

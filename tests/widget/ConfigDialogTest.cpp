@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -22,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Registry.h"
@@ -82,6 +85,24 @@ class RecordingSystem final : public SystemServices {
   std::unique_ptr<PasswordLibrary> LoadPasswordLibrary(const std::string&) override { return nullptr; }
   std::vector<WindowHandle> foreground;
 };
+
+// What the error box said, and its icon, when `action` made one (it is then closed).
+std::pair<QString, QMessageBox::Icon> BoxShownBy(const std::function<void()>& action) {
+  QString shown;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QTimer watcher;
+  watcher.setInterval(10);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      icon = box->icon();
+      box->accept();
+    }
+  });
+  watcher.start();
+  action();
+  return {shown, icon};
+}
 
 class ConfigDialogTest : public ::testing::Test {
  protected:
@@ -371,34 +392,76 @@ TEST_F(ConfigDialogTest, StoredSpeedAboveRangeOpensAtFastestAndOkStoresIt) {
   EXPECT_EQ(Stored("Speed"), 5);
 }
 
+// Every way a store can refuse a write: OK still closes, and the error box names the value
+// that was not stored; nothing is half-written.
 TEST_F(ConfigDialogTest, FailedWriteShowsTheErrorAndStillCloses) {
-  // Another program holds the store's lock longer than a writer waits: the key opens,
-  // every write fails.
-  WriteStore({"\"Speed\"=dword:00000001"});
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // from a store holding Speed 1
+  };
+  int lockedFolder = -1;
+  const Case cases[] = {
+      {"another program holds the lock",  // longer than a writer waits: the key opens, writes fail
+       [&] {
+         lockedFolder = ::open(QFile::encodeName(StoreFolder()).constData(), O_RDONLY | O_DIRECTORY);
+         ASSERT_EQ(::flock(lockedFolder, LOCK_EX), 0);
+       }},
+      {"the folder is a file",
+       [&] {
+         QDir(StoreFolder()).removeRecursively();
+         QFile file(StoreFolder());
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+       }},
+      {"the store is a link loop",
+       [&] {
+         QFile::remove(StoreFile());
+         ASSERT_TRUE(QFile::link(StoreFile(), StoreFile()));
+       }},
+      {"the store is a dangling link",
+       [&] {
+         QFile::remove(StoreFile());
+         ASSERT_TRUE(QFile::link(folder_.path() + "/gone/registry.reg", StoreFile()));
+       }},
+      {"the store is over the size limit",
+       [&] {
+         QFile file(StoreFile());
+         ASSERT_TRUE(file.open(QIODevice::Append));
+         file.write(QByteArray(RegistryFileStore::kMaxFileSize, ';'));
+       }},
+  };
+  for (const Case& c : cases) {
+    QDir(StoreFolder()).removeRecursively();
+    QFile::remove(StoreFolder());
+    WriteStore({"\"Speed\"=dword:00000001"});
+    c.make();
+    const QByteArray before = StoreBytes();
+    auto dialog = OpenDialog();
+    QTest::keyClick(dialog->SpeedBar, Qt::Key_End);
+    const auto [shown, icon] = BoxShownBy([&] { Click(dialog->butOK); });
+    if (lockedFolder >= 0) ::close(lockedFolder);
+    lockedFolder = -1;
+
+    EXPECT_EQ(shown.toStdString(), "Failed to set data for 'Speed'") << c.what;
+    EXPECT_EQ(icon, QMessageBox::Critical) << c.what;
+    EXPECT_FALSE(dialog->isVisible()) << c.what;
+    EXPECT_EQ(StoreBytes(), before) << c.what;
+  }
+}
+
+TEST_F(ConfigDialogTest, ClearTopScoreThatFailsShowsTheError) {
+  WriteStore({"\"Speed\"=dword:00000001", "\"Score4\"=hex:01,00,00,00", "\"Score5\"=hex:02,00,00,00"});
   const QByteArray before = StoreBytes();
   const int lockedFolder = ::open(QFile::encodeName(StoreFolder()).constData(), O_RDONLY | O_DIRECTORY);
   ASSERT_EQ(::flock(lockedFolder, LOCK_EX), 0);
-
   auto dialog = OpenDialog();
-  QString shown;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QTimer watcher;
-  watcher.setInterval(10);
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      shown = box->text();
-      icon = box->icon();
-      box->accept();
-    }
-  });
-  watcher.start();
-  Click(dialog->butOK);
-  watcher.stop();
+  QElapsedTimer clock;
+  clock.start();
+  const auto [shown, icon] = BoxShownBy([&] { Click(dialog->Button1); });
   ::close(lockedFolder);
-
-  EXPECT_TRUE(shown.contains("Speed")) << shown.toStdString();
+  EXPECT_EQ(shown.toStdString(), "Failed to set data for 'Score4'");
   EXPECT_EQ(icon, QMessageBox::Critical);
-  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_LT(clock.elapsed(), 8000) << "one wait for the lock, not one for each table";
+  EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(StoreBytes(), before);
 }
 
