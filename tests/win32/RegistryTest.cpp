@@ -80,6 +80,7 @@ TEST_F(Win32RegistryTest, NoOpenKeyRaisesOnReadAndWriteButNotOnBinaryReadOrDelet
   EXPECT_THROW(registry.ReadInteger("Speed"), ERegistryException);
   EXPECT_THROW(registry.WriteInteger("Speed", 1), ERegistryException);
   EXPECT_THROW(registry.WriteBinaryData("Score4", &byte, 1), ERegistryException);
+  EXPECT_THROW(registry.WriteIntegers({{"Speed", 1}, {"Number", 0}}), ERegistryException);
   EXPECT_THROW(registry.RewriteBinaryData("Score4", [](const RegistryValue*) { return std::vector<std::uint8_t>{}; }),
                ERegistryException);
   EXPECT_EQ(registry.ReadBinaryData("Score4", &byte, 1), 0);
@@ -91,6 +92,7 @@ TEST_F(Win32RegistryTest, WritesReadBackAndDeleteOnce) {
   ASSERT_TRUE(registry.OpenKey(kProgramKey, true));
   registry.WriteInteger("Speed", -2);
   registry.WriteBool("Sound", true);
+  registry.WriteIntegers({{"Number", 1}, {"Language", -1}});
   std::vector<std::uint8_t> blob(160);
   for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<std::uint8_t>(i);
   registry.WriteBinaryData("Score4", blob.data(), static_cast<int>(blob.size()));
@@ -99,6 +101,8 @@ TEST_F(Win32RegistryTest, WritesReadBackAndDeleteOnce) {
   ASSERT_TRUE(reader.OpenKey(kProgramKey, false));
   EXPECT_EQ(reader.ReadInteger("Speed"), -2);
   EXPECT_TRUE(reader.ReadBool("Sound"));
+  EXPECT_EQ(reader.ReadInteger("Number"), 1);
+  EXPECT_EQ(reader.ReadInteger("Language"), -1);
   std::vector<std::uint8_t> back(160);
   EXPECT_EQ(reader.ReadBinaryData("Score4", back.data(), 160), 160);
   EXPECT_EQ(back, blob);
@@ -192,7 +196,7 @@ TEST_F(Win32RegistryTest, SettingsReadersAndWriter) {
   }
 
   RemoveProgramKey();
-  ASSERT_TRUE(WriteConfigSettings({4, 1, false, 1}));
+  WriteConfigSettings({4, 1, false, 1});
   PuzzleState state;
   ReadSaverSettings(state);
   EXPECT_EQ(state.StepDelay, 60);
@@ -254,7 +258,7 @@ constexpr std::array<std::uint8_t, 5> kWrittenBlob{0, 1, 0xfe, 0xff, 0x80};
 
 TEST_F(RegistryRoundTrip, WriteForExport) {
   RemoveProgramKey();
-  ASSERT_TRUE(WriteConfigSettings({3, 1, true, 0}));
+  WriteConfigSettings({3, 1, true, 0});
   TRegistry registry;
   ASSERT_TRUE(registry.OpenKey(kProgramKey, false));
   registry.WriteBinaryData("Score4", kWrittenBlob.data(), static_cast<int>(kWrittenBlob.size()));

@@ -112,6 +112,13 @@ void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
   WriteValue(name, REG_DWORD, &bits, sizeof bits);
 }
 
+// The registry has no change of several values at once: they are written one by one,
+// and a failure names the value that failed.
+void TRegistry::WriteIntegers(const std::vector<std::pair<std::string, std::int32_t>>& values) {
+  if (!values.empty() && key_ == nullptr) RaiseWriteFailed(values.front().first);
+  for (const auto& [name, number] : values) WriteInteger(name, number);
+}
+
 void TRegistry::WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
 
 void TRegistry::WriteBinaryData(const std::string& name, const void* buffer, int size) {
