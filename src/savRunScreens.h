@@ -25,6 +25,7 @@ class TScreenCover final : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
