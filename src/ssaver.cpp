@@ -48,6 +48,10 @@ void PreferRealDisplay() {
   const std::string platforms = RequestedPlatforms.empty() ? DefaultPlatforms() : RequestedPlatforms;
   setenv("QT_QPA_PLATFORM", (platforms + ";offscreen").c_str(), 1);
   QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.*=false"));
+  // The windows draw into shared memory only. Without this Qt's Wayland platform sets up
+  // OpenGL at start, and with Mesa's software renderer that maps some 50 MB (LLVM) that
+  // nothing here uses. A choice of the user's stands.
+  setenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none", 0);
 }
 
 // The display the saver will show on: the compositor's when Wayland is tried first,
