@@ -13,6 +13,7 @@ packages=(
   pulseaudio pulseaudio-utils sox
   clang libclang-rt-dev
   strace
+  libwayland-dev sway swaybg swayidle xwayland grim wtype qt6-wayland procps util-linux
   "$@"
 )
 
