@@ -104,10 +104,14 @@ void TBlankScreens::CoverScreens() {
 
 void TBlankScreens::RemoveScreen(QScreen* screen) { covers_.erase(screen); }
 
-// When the saver window goes, so do the covers, at once.
+// When the saver window goes, the covers go from the screen at once.
 bool TBlankScreens::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &form_ && event->type() == QEvent::Hide) {
     active_ = false;
+    for (auto& [screen, cover] : covers_) {
+      cover->hide();
+      hidden_.push_back(std::move(cover));
+    }
     covers_.clear();
   }
   return false;
