@@ -56,9 +56,10 @@ void TScreenCover::mouseMoveEvent(QMouseEvent* event) {
   form_.FormMouseMove(event->modifiers(), at.x(), at.y());
 }
 
-// The pointer coming over from another window is a move: X11 reports one, Wayland only
-// the entry, at the new place.
+// The pointer coming over from another window is a move. X11 reports one itself; Wayland
+// reports only the entry, at the new place.
 void TScreenCover::enterEvent(QEnterEvent* event) {
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) return;
   const QPoint at = form_.mapFromGlobal(event->globalPosition().toPoint());
   form_.FormMouseMove(event->modifiers(), at.x(), at.y());
 }
