@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The saver in a Wayland session (headless sway): natively and on Xwayland, with one
 # output and with two, left by pointer moves, a click or a key, or turned into the game
-# with H and left with Esc. Each time: every
-# output covered (the board on the primary, black on the other), no pointer drawn over
-# the saver from its first frame, over the second output as well, and exit code 0.
-# Use: wayland_table.sh <path-of-varnok-puzzle>   (VIRTUAL_POINTER: the pointer client)
+# with H and left with Esc. Each time: every output covered (the board on the primary,
+# black on the other), no pointer drawn over the saver from its first frame nor over the
+# second output, and exit code 0.
+# Use: wayland_table.sh <path-of-varnok-puzzle>   (VIRTUAL_POINTER: the pointer client;
+# TABLE_OUTPUTS="2", TABLE_PLATFORMS="xcb" narrow the table while debugging)
 
 source "$(dirname "$0")/lib/common.sh"
 source "$(dirname "$0")/lib/wayland.sh" "$1"
@@ -97,9 +98,9 @@ run_case() {
   [ "$EXIT_CODE" = 0 ] || fail "$name: exit code $EXIT_CODE: $(cat "$E2E_TMP/stderr")"
 }
 
-for outputs in 1 2; do
+for outputs in ${TABLE_OUTPUTS:-1 2}; do
   [ "$outputs" = 2 ] && add_output
-  for platform in wayland xcb; do
+  for platform in ${TABLE_PLATFORMS:-wayland xcb}; do
     for action in moves H click X; do run_case "$platform" "$outputs" "$action"; done
   done
 done
