@@ -1,5 +1,6 @@
 #include "gui/DialogSupport.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -27,4 +28,32 @@ void SetAutoSizeText(QLabel* label, const QString& text, int height) {
   label->setText(text);
   label->setGeometry(label->x(), label->y(), label->fontMetrics().horizontalAdvance(text),
                      height);
+}
+
+namespace {
+
+class CursorOnEnter final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Enter) {
+      auto* widget = static_cast<QWidget*>(watched);
+      // Qt passes a cursor on only when its shape changes: another one first, then the
+      // window's own, both sent before the compositor draws the next frame.
+      const QCursor cursor = widget->cursor();
+      widget->setCursor(cursor.shape() == Qt::ArrowCursor ? Qt::BlankCursor : Qt::ArrowCursor);
+      widget->setCursor(cursor);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void KeepCursorOnEnter(QWidget* window) {
+  auto* filter = new CursorOnEnter(window);
+  window->installEventFilter(filter);
+  for (QWidget* child : window->findChildren<QWidget*>()) child->installEventFilter(filter);
 }

@@ -18,5 +18,11 @@ constexpr Qt::WindowFlags kDialogWindowFlags =
 // Puts the window, frame and all, in the middle of its screen.
 void CentreOnScreen(QWidget* window);
 
+// Sets the cursor of `window` and its children again each time the pointer enters
+// one of them. Qt 6.4 on Wayland leaves the pointer as it was when it enters a window
+// whose cursor was set before (a blank cursor stays an arrow) and applies a cursor only
+// when it changes.
+void KeepCursorOnEnter(QWidget* window);
+
 // A label that sizes itself to its text: left and top stay, the height is `height`.
 void SetAutoSizeText(QLabel* label, const QString& text, int height = 16);
