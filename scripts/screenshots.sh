@@ -11,6 +11,7 @@
 # (about 15 s on an idle machine).
 #
 # Use: scripts/screenshots.sh [program]   (default: build/varnok-puzzle, built first)
+# SCREENSHOTS_OUT names another folder for the pictures (tests/e2e/screenshots_same.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -22,7 +23,7 @@ else
   program=$repo/build/varnok-puzzle
 fi
 source tests/e2e/lib/common.sh
-out=$repo/docs/screenshots
+out=${SCREENSHOTS_OUT:-$repo/docs/screenshots}
 mkdir -p "$out"
 
 c++ -std=c++20 -O2 -shared -fPIC -o "$E2E_TMP/fixed_clock.so" tools/screenshots/fixed_clock.cpp
@@ -52,7 +53,7 @@ scores=$(score_value 4 611 "Šárka" 3 402 "Ondřej" 2 198 "Tomáš" 1 95 "Jana"
 shot() {
   import -window "${2:-root}" "$E2E_TMP/shot.png"
   convert "$E2E_TMP/shot.png" -strip -define png:exclude-chunks=date,time "$out/$1.png"
-  echo "docs/screenshots/$1.png"
+  echo "$out/$1.png"
 }
 
 # Waits until the program shows $1 windows.

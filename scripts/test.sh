@@ -8,8 +8,8 @@ scripts/setup.sh
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 
-echo "== normal build"
-scripts/build.sh build
+echo "== normal build (warnings are errors)"
+scripts/build.sh build -DVARNOK_WERROR=ON
 ctest --test-dir build --output-on-failure -j 2
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"

@@ -1,21 +1,20 @@
 #include "WWave.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
-#include <QResource>
-
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
-#include "gui/DefaultSoundOutput.h"
-#include "gui/SoundOutput.h"
-#include "gui/WaveData.h"
+#include "forms/Resources.h"
+#include "platform/SoundOutput.h"
+#include "sound/DefaultSoundOutput.h"
+#include "sound/WaveData.h"
 
 namespace {
 
 // A WAVE file larger than this is not read.
-constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+constexpr std::uintmax_t kMaxFileBytes = 64 * 1024 * 1024;
 
 // Copies `value` into a zero-terminated buffer of `capacity` bytes. A text too long is
 // cut before the first UTF-8 character that does not fit whole.
@@ -44,8 +43,7 @@ const char* ResourceFolder(const std::string& type) {
 
 }  // namespace
 
-TWave::TWave(QObject* owner, SoundOutput* output)
-    : QObject(owner), output_(output != nullptr ? output : &DefaultSoundOutput()) {}
+TWave::TWave(SoundOutput* output) : output_(output != nullptr ? output : &DefaultSoundOutput()) {}
 
 void TWave::SetWhereWave(TWhereWave value) {
   if (value != whereWave_) whereWave_ = value;
@@ -76,14 +74,21 @@ bool TWave::Play() {
 // There is no system sound by name here: the name is a path, played when it is a PCM
 // WAVE file. Nothing found plays nothing, with no error.
 bool TWave::PlayFile() {
-  const QString path = QString::fromUtf8(waveName_);
-  const QFileInfo info(path);
-  if (path.isEmpty() || !info.isFile() || info.size() > kMaxFileBytes) return false;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.read(kMaxFileBytes);
+  const std::filesystem::path path(reinterpret_cast<const char8_t*>(waveName_));
+  std::error_code error;
+  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size > kMaxFileBytes) return false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
   if (!ParsePcmWave(bytes)) return false;
-  return output_->Play(bytes, playFlags_);
+  if (!output_->Play(bytes, playFlags_)) return false;
+  // The output plays the bytes in place; a moved vector keeps its storage.
+  fileBytes_ = std::move(bytes);
+  return true;
 }
 
 // Resource names and types are matched without regard to case; the bytes are played
@@ -93,15 +98,9 @@ bool TWave::PlayResource() {
   const char* folder = ResourceFolder(AsciiUpper(resourceType_));
   if (folder == nullptr || name.empty() || name.find('/') != std::string::npos) throw EAbort();
 
-  const QResource resource(QStringLiteral(":/%1/%2").arg(QLatin1String(folder),
-                                                          QString::fromUtf8(name)));
-  if (!resource.isValid() || resource.data() == nullptr || resource.size() <= 0) throw EAbort();
+  const std::span<const std::uint8_t> bytes = ResourceBytes(folder, name);
+  if (bytes.empty()) throw EAbort();
 
   playFlags_ |= SoundFlag::Memory;
-  const QByteArray bytes =
-      resource.compressionAlgorithm() == QResource::NoCompression
-          ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
-                                    static_cast<qsizetype>(resource.size()))
-          : resource.uncompressedData();
   return output_->Play(bytes, playFlags_);
 }

@@ -3,13 +3,12 @@
 // program's resources (or from a file) on the audio output, asynchronously, a new
 // sound cutting off the one still playing.
 
-#include <QObject>
-
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class SoundOutput;
 
@@ -50,15 +49,13 @@ class TWaveOptions {
   std::uint8_t bits_ = 0;
 };
 
-class TWave : public QObject {
-  Q_OBJECT
-
+class TWave {
  public:
   static constexpr std::size_t kNameCapacity = 256;  // with the terminating zero
   static constexpr TWaveOptions kDefaultOptions{woSync, woNoDefault, woNoStop};  // 11
 
   // Plays on `output`, or on the machine's audio output when none is given.
-  explicit TWave(QObject* owner = nullptr, SoundOutput* output = nullptr);
+  explicit TWave(SoundOutput* output = nullptr);
 
   TWhereWave WhereWave() const { return whereWave_; }
   void SetWhereWave(TWhereWave value);
@@ -75,7 +72,6 @@ class TWave : public QObject {
   // The flags word the last Play built (SoundFlag bits).
   std::uint16_t PlayFlags() const { return playFlags_; }
 
-  SoundOutput* Output() const { return output_; }
   void SetOutput(SoundOutput* output);
 
   // Starts the sound WaveName names; true when it started. Throws EAbort when there is
@@ -92,4 +88,5 @@ class TWave : public QObject {
   TWaveOptions options_ = kDefaultOptions;
   std::uint16_t playFlags_ = 0;
   SoundOutput* output_ = nullptr;
+  std::vector<std::uint8_t> fileBytes_;  // the file that plays, kept until the next one
 };

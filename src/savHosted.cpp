@@ -19,9 +19,10 @@
 #include "forms/TDrawGrid.h"
 #include "gui/BoardStep.h"
 #include "gui/PictureTiles.h"
-#include "gui/SignalWatcher.h"
-#include "gui/XcbBlackWindow.h"
-#include "gui/XcbBoardPainter.h"
+#include "linux/SignalWatcher.h"
+#include "linux/XcbBlackWindow.h"
+#include "linux/XcbBoardPainter.h"
+#include "linux/XcbNative.h"
 #include "savInit.h"
 #include "savRun.h"
 #include "settings/Settings.h"
@@ -34,27 +35,11 @@ namespace {
 // for both board sizes.
 constexpr QSize kBoardDesignSize(360, 460);
 
-// Hands the automatic solve's steps to the hosted window.
-class THostedThread final : public TSaverBasics {
- public:
-  THostedThread(QWidget* surface, const QRect& area) : TSaverBasics(surface, area) { Start(); }
-
- protected:
-  void Step() override {
-    if (frmHosted != nullptr) frmHosted->AutoSolveStep();
-  }
-};
-
 struct FreeReply {
   void operator()(void* reply) const { std::free(reply); }
 };
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
-
-xcb_connection_t* X11Connection() {
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
 
 // The root window of the screen that DISPLAY names.
 xcb_window_t DefaultRootWindow(xcb_connection_t* connection) {
@@ -127,12 +112,13 @@ TfrmHosted::~TfrmHosted() {
 }
 
 void TfrmHosted::AttachXDrawing() {
-  boardPainter_ = XcbBoardPainter::Attach(
-      DrawGrid1, [this](int column, int row) { return ShownPiece(column, row); });
+  XBoardDrawing drawing = AttachXBoardDrawing(
+      *DrawGrid1, *this, [this](int column, int row) { return ShownPiece(column, row); });
+  boardPainter_ = std::move(drawing.Painter);
+  blackWindow_ = std::move(drawing.BlackWindow);
   if (!boardPainter_) return;
   boardPainter_->SetTiles(TileImages);
   // Nothing but the board ever shows here: black from the X background throughout.
-  blackWindow_ = XcbBlackWindow::Attach(this);
   if (blackWindow_) blackWindow_->Update();
 }
 
@@ -149,7 +135,10 @@ void TfrmHosted::SetRandomSource(RandomSource* random) {
 }
 
 void TfrmHosted::StartSaverThread() {
-  if (saverThread_ == nullptr) saverThread_ = new THostedThread(this, rect());
+  if (saverThread_ != nullptr) return;
+  saverThread_ = TSaverThread::Run(this, [] {
+    if (frmHosted != nullptr) frmHosted->AutoSolveStep();
+  });
 }
 
 // The thread frees itself once it has ended: after the request it is never touched again.
@@ -183,12 +172,7 @@ void TfrmHosted::LoadPictureTiles() {
   if (boardPainter_) boardPainter_->SetTiles(TileImages);
 }
 
-// Wholly inside the window at a random place; at 0 where the window is not larger.
-void TfrmHosted::PlaceBoard() {
-  const int left = random_->Random(width() - DrawGrid1->width());
-  const int top = random_->Random(height() - DrawGrid1->height());
-  DrawGrid1->move(left, top);
-}
+void TfrmHosted::PlaceBoard() { PlaceGridAtRandom(*DrawGrid1, *random_, width(), height()); }
 
 void TfrmHosted::NewPuzzle() {
   ShuffleBoard(Puzzle, *random_);
@@ -209,9 +193,7 @@ void TfrmHosted::HostResized(QSize size) {
 }
 
 int TfrmHosted::ShownPiece(int column, int row) const {
-  const int n = Puzzle.BoardSize;
-  const int piece = row < n && column < n ? Puzzle.Board[row][column] : 0;
-  return piece > 0 && piece <= static_cast<int>(TileImages.size()) ? piece : 0;
+  return ::ShownPiece(Puzzle, column, row, static_cast<int>(TileImages.size()));
 }
 
 void TfrmHosted::DrawCell(int column, int row, const QRect& rect, QPainter& canvas) {

@@ -17,7 +17,7 @@
 
 class QApplication;
 class TDrawGrid;
-class TSaverBasics;
+class TSaverThread;
 class XcbBlackWindow;
 class XcbBoardPainter;
 
@@ -40,13 +40,11 @@ class TfrmHosted final : public QWidget, public QAbstractNativeEventFilter {
   // The host window has a new size: the board is scaled and placed again inside it.
   void HostResized(QSize size);
 
-  // How much the board is scaled down to fit the window (1: not at all).
-  double BoardScale() const { return scale_; }
   std::uint32_t HostWindow() const { return hostWindow_; }
 
   void SetRandomSource(RandomSource* random);
   // On X11 the X server draws the board from uploaded tiles and the window's black comes
-  // from its X background (gui/XcbBoardPainter.h, gui/XcbBlackWindow.h), as in the
+  // from its X background (linux/XcbBoardPainter.h, linux/XcbBlackWindow.h), as in the
   // full-screen saver; elsewhere Qt paints. Call once the window has its final parent.
   void AttachXDrawing();
 
@@ -72,7 +70,7 @@ class TfrmHosted final : public QWidget, public QAbstractNativeEventFilter {
   QSize hostSize_;
   double scale_ = 1.0;
   QSize cellSize_;
-  TSaverBasics* saverThread_ = nullptr;
+  TSaverThread* saverThread_ = nullptr;
   std::unique_ptr<XcbBoardPainter> boardPainter_;  // null: Qt paints the board
   std::unique_ptr<XcbBlackWindow> blackWindow_;
   ClockRandom clockRandom_;

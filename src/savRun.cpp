@@ -15,13 +15,13 @@
 #include "engine/ShuffleBoard.h"
 #include "forms/TDrawGrid.h"
 #include "gui/BoardStep.h"
-#include "gui/DialogSupport.h"
-#include "gui/KeyCommands.h"
+#include "linux/CursorOnEnter.h"
+#include "linux/KeyCommands.h"
 #include "gui/PictureTiles.h"
-#include "gui/SignalWatcher.h"
-#include "gui/X11ScreenBlanking.h"
-#include "gui/XcbBlackWindow.h"
-#include "gui/XcbBoardPainter.h"
+#include "linux/SignalWatcher.h"
+#include "linux/X11ScreenBlanking.h"
+#include "linux/XcbBlackWindow.h"
+#include "linux/XcbBoardPainter.h"
 #include "platform/Registry.h"
 #include "platform/SystemServices.h"
 #include "scores/TopScores.h"
@@ -147,7 +147,8 @@ void TfrmFullScreen::BuildControls() {
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Image1->setAttribute(Qt::WA_NoMousePropagation);
 
-  Wave1 = new TWave(this);
+  wave_ = std::make_unique<TWave>();
+  Wave1 = wave_.get();
   Wave1->SetWhereWave(wwInExe);
   Wave1->SetResourceType("WAVE");
   Wave1->SetOptions({woNoDefault});
@@ -240,9 +241,10 @@ void TfrmFullScreen::FormCreate(const ScreenMetrics& screen) {
 }
 
 void TfrmFullScreen::AttachXDrawing() {
-  boardPainter_ = XcbBoardPainter::Attach(
-      DrawGrid1, [this](int column, int row) { return ShownPiece(column, row); });
-  if (boardPainter_) blackWindow_ = XcbBlackWindow::Attach(this);
+  XBoardDrawing drawing = AttachXBoardDrawing(
+      *DrawGrid1, *this, [this](int column, int row) { return ShownPiece(column, row); });
+  boardPainter_ = std::move(drawing.Painter);
+  blackWindow_ = std::move(drawing.BlackWindow);
 }
 
 QPaintEngine* TfrmFullScreen::paintEngine() const {
@@ -261,10 +263,7 @@ void TfrmFullScreen::NewPuzzle() {
   LoadPictureTiles();
   if (Puzzle.AutoMode) {
     SetCursorVisible(false);
-    // Wholly on the screen at a random place; at 0 where the screen is not larger.
-    const int left = random_->Random(screen_.Width - DrawGrid1->width());
-    const int top = random_->Random(screen_.Height - DrawGrid1->height());
-    DrawGrid1->move(left, top);
+    PlaceGridAtRandom(*DrawGrid1, *random_, screen_.Width, screen_.Height);
     // The texts go below the bottom of a landscape screen (on a portrait one they stay
     // on it, empty); the picture goes below the bottom of any screen.
     for (int i = 1; i <= 11; ++i) MoveTop(StaticText(i), screen_.Width);
@@ -308,10 +307,7 @@ void TfrmFullScreen::LoadPictureTiles() {
 }
 
 int TfrmFullScreen::ShownPiece(int column, int row) const {
-  const int n = Puzzle.BoardSize;
-  const int piece = row < kMaxBoardSize && column < kMaxBoardSize ? Puzzle.Board[row][column] : 0;
-  const bool shown = piece != 0 && row <= n - 1 && column <= n - 1 && piece <= static_cast<int>(TileImages.size());
-  return shown ? piece : 0;
+  return ::ShownPiece(Puzzle, column, row, static_cast<int>(TileImages.size()));
 }
 
 void TfrmFullScreen::DrawGrid1DrawCell(int column, int row, const QRect& rect, QPainter& canvas) {
@@ -335,7 +331,9 @@ void TfrmFullScreen::AutoSolveStep() {
 
 void TfrmFullScreen::FormShow() {
   if (SaverThread != nullptr) return;
-  SaverThread = new TSaverThread(this, QRect(0, 0, width(), height()));
+  SaverThread = TSaverThread::Run(this, [] {
+    if (frmFullScreen != nullptr) frmFullScreen->AutoSolveStep();
+  });
 }
 
 // ---- Leaving the saver ----------------------------------------------------------
@@ -489,9 +487,7 @@ int RunSaver(QApplication& application) {
     application.exec();
     // The saver thread may still sleep or wait for a step: serve it until it has ended.
     TThread::TerminateAndWaitAll();
-    // The dialogs go with the window.
-    ScoreDlg = nullptr;
-    ScoreName = nullptr;
+    DestroyScoreDialogs();
   }
   // Back to the window that was in front when the saver started, where there is one.
   if (CallerWindow != 0) System().SetForegroundWindow(CallerWindow);

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -117,7 +118,6 @@ class TfrmFullScreen : public QWidget {
   // The random source of the shuffle and of the board's place (tests script it).
   void SetRandomSource(RandomSource* random);
 
-  const ScreenMetrics& Screen() const { return screen_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -154,44 +154,38 @@ class TfrmFullScreen : public QWidget {
   RandomSource* random_ = &clockRandom_;
   std::unique_ptr<XcbBoardPainter> boardPainter_;  // null: Qt paints the board
   std::unique_ptr<XcbBlackWindow> blackWindow_;
+  std::unique_ptr<TWave> wave_;
 };
 
 // The window of the saver run mode; set while one exists.
 extern TfrmFullScreen* frmFullScreen;
 
-// A loop that has one Step run on the GUI thread, then sleeps StepDelay milliseconds,
-// until it is asked to stop; then Finish runs. Steps run only when a drawing surface
-// was given. The thread frees itself when it ends.
-class TSaverBasics : public TThread {
+// The saver thread, of the full-screen window and of the hosted one alike: a loop that
+// has one Step run on the GUI thread, then sleeps StepDelay milliseconds, until it is
+// asked to stop; then Finish runs. Steps run only when a drawing surface was given. The
+// thread frees itself when it ends.
+class TSaverThread : public TThread {
  public:
-  TSaverBasics(QWidget* surface, const QRect& area);
-
-  QWidget* Surface() const { return surface_; }
-  const QRect& Area() const { return area_; }
+  // `step`: what each Step runs (the window's automatic solve). Start() begins the loop.
+  explicit TSaverThread(QWidget* surface, std::function<void()> step = {});
+  // Makes the thread and starts it.
+  static TSaverThread* Run(QWidget* surface, std::function<void()> step);
 
  protected:
   void Execute() override;
-  virtual void Step() {}
+  virtual void Step();
   virtual void Finish() {}
 
  private:
   QWidget* surface_;
-  QRect area_;
-};
-
-// The saver thread of the full-screen window: its step is the automatic solve. Starts
-// running as soon as it is made.
-class TSaverThread final : public TSaverBasics {
- public:
-  TSaverThread(QWidget* surface, const QRect& area);
-
- protected:
-  void Step() override;
+  std::function<void()> step_;
 };
 
 // Makes the two top-score dialogs, ScoreDlg then ScoreName, owned by `owner`, and
 // publishes them in their globals; they are shown again and again until the owner goes.
 void CreateScoreDialogs(QWidget* owner);
+// Deletes them; before the owner goes.
+void DestroyScoreDialogs();
 
 // Creates the full-screen window, runs the message loop until the window closes, and
 // returns the exit code.

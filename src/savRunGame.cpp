@@ -15,6 +15,7 @@
 #include "savRun.h"
 #include "savScore.h"
 #include "savScoreName.h"
+#include "forms/qt/QtForms.h"
 #include "scores/Cp1250.h"
 #include "scores/TopScores.h"
 
@@ -56,8 +57,17 @@ class TInformationBox final : public QMessageBox {
 }  // namespace
 
 void CreateScoreDialogs(QWidget* owner) {
-  ScoreDlg = new TScoreDlg(owner);
-  ScoreName = new TScoreName(owner);
+  ScoreDlg = new TScoreDlg();
+  SetQtOwner(*ScoreDlg, owner);
+  ScoreName = new TScoreName();
+  SetQtOwner(*ScoreName, owner);
+}
+
+void DestroyScoreDialogs() {
+  delete ScoreDlg;
+  ScoreDlg = nullptr;
+  delete ScoreName;
+  ScoreName = nullptr;
 }
 
 // ---- Clock and status texts -------------------------------------------------------

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "gui/DialogSupport.h"
+#include "linux/CursorOnEnter.h"
 #include "savRun.h"
 
 namespace {

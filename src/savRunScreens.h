@@ -41,7 +41,6 @@ class TBlankScreens final : public QObject {
   explicit TBlankScreens(TfrmFullScreen& form);
   ~TBlankScreens() override;
 
-  int CoverCount() const { return static_cast<int>(covers_.size()); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,12 +1,21 @@
 // The saver thread: a loop that hands one step to the GUI thread, then sleeps.
 
+#include <utility>
+
 #include "savRun.h"
 
-TSaverBasics::TSaverBasics(QWidget* surface, const QRect& area) : surface_(surface), area_(area) {
+TSaverThread::TSaverThread(QWidget* surface, std::function<void()> step)
+    : surface_(surface), step_(std::move(step)) {
   FreeOnTerminate = true;
 }
 
-void TSaverBasics::Execute() {
+TSaverThread* TSaverThread::Run(QWidget* surface, std::function<void()> step) {
+  auto* thread = new TSaverThread(surface, std::move(step));
+  thread->Start();
+  return thread;
+}
+
+void TSaverThread::Execute() {
   if (surface_ != nullptr) {
     while (!Terminated()) {
       // StepDelay is written before the thread exists; the sleep ends early on the stop
@@ -18,10 +27,6 @@ void TSaverBasics::Execute() {
   Finish();
 }
 
-TSaverThread::TSaverThread(QWidget* surface, const QRect& area) : TSaverBasics(surface, area) {
-  Start();
-}
-
 void TSaverThread::Step() {
-  if (frmFullScreen != nullptr) frmFullScreen->AutoSolveStep();
+  if (step_) step_();
 }

@@ -1,19 +1,13 @@
 #include "savScore.h"
 
-#include <QFrame>
-#include <QLabel>
-#include <QPushButton>
-#include <QShowEvent>
+#include <string>
 
-#include "gui/DialogSupport.h"
 #include "scores/Cp1250.h"
 #include "scores/TopScores.h"
 
 TScoreDlg* ScoreDlg = nullptr;
 
 namespace {
-
-constexpr int kModalResultOk = 1;
 
 // Columns and rows of the table.
 constexpr int kRankLeft = 16;
@@ -25,97 +19,83 @@ constexpr int kFirstRowTop = 48;
 constexpr int kRowPitch = 24;
 constexpr int kLabelHeight = 16;
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, int left, int top, const QString& text) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->move(left, top);
-  SetAutoSizeText(label, text, kLabelHeight);
+TLabel* MakeLabel(TForm& parent, const std::string& name, int left, int top,
+                  const std::string& text) {
+  auto* label = new TLabel(parent);
+  label->Name = name;
+  label->SetLayout(TTextLayout::tlCenter);
+  label->SetBounds(left, top, 0, kLabelHeight);
+  label->SetAutoSize(true);
+  label->SetCaption(text);
   return label;
 }
 
 // The level right-aligned in at least three characters, padded with blanks.
-QString LevelText(std::int32_t level) { return QStringLiteral("%1").arg(level, 3); }
+std::string LevelText(std::int32_t level) {
+  std::string text = std::to_string(level);
+  if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
+  return text;
+}
 
 }  // namespace
 
-TScoreDlg::TScoreDlg(QWidget* parent) : QDialog(parent, kDialogWindowFlags) {
-  setObjectName(QStringLiteral("ScoreDlg"));
-  setFont(DialogFont(13));
-  setFixedSize(448, 219);
+TScoreDlg::TScoreDlg(TForm* owner) : TForm(owner) {
+  Name = "ScoreDlg";
+  SetSystemMenu(false);
+  SetPosition(TPosition::poScreenCenter);
+  SetFont(DialogFont(13));
+  SetClientSize(448, 219);
 
-  Label11 = MakeLabel(this, QStringLiteral("Label11"), kLevelLeft, kHeaderTop,
-                      QStringLiteral("Level"));
-  Label12 = MakeLabel(this, QStringLiteral("Label12"), kTimeLeft, kHeaderTop,
-                      QStringLiteral("Time"));
-  Label18 = MakeLabel(this, QStringLiteral("Label18"), kNameLeft, kHeaderTop,
-                      QStringLiteral("Name"));
+  Label11 = MakeLabel(*this, "Label11", kLevelLeft, kHeaderTop, "Level");
+  Label12 = MakeLabel(*this, "Label12", kTimeLeft, kHeaderTop, "Time");
+  Label18 = MakeLabel(*this, "Label18", kNameLeft, kHeaderTop, "Name");
 
-  Panel1 = new QFrame(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  Panel1->setGeometry(8, 33, 433, 7);
+  Panel1 = new TPanel(*this);
+  Panel1->Name = "Panel1";
+  Panel1->SetBevelOuter(TBevelCut::bvRaised);
+  Panel1->SetBounds(8, 33, 433, 7);
 
   // The value captions of the design; every showing overwrites them.
-  const QString levels[5] = {QStringLiteral("Level 5"), QStringLiteral("Level 4"),
-                             QStringLiteral("Level 3"), QStringLiteral("Level 2"),
-                             QStringLiteral("Level 1")};
-  const QString times[5] = {QStringLiteral("55:55:55"), QStringLiteral("44:44:44"),
-                            QStringLiteral("33:33:33"), QStringLiteral("22:22:22"),
-                            QStringLiteral("11:11:11")};
-  const QString names[5] = {QStringLiteral("WWWWWWWWWWWWWWWWWWWW"), QStringLiteral("Name2"),
-                            QStringLiteral("Name3"), QStringLiteral("Name4"),
-                            QStringLiteral("Name5")};
+  const char* const levels[5] = {"Level 5", "Level 4", "Level 3", "Level 2", "Level 1"};
+  const char* const times[5] = {"55:55:55", "44:44:44", "33:33:33", "22:22:22", "11:11:11"};
+  const char* const names[5] = {"WWWWWWWWWWWWWWWWWWWW", "Name2", "Name3", "Name4", "Name5"};
   for (int k = 0; k < 5; ++k) {
     const int top = kFirstRowTop + kRowPitch * k;
-    const QString row = QString::number(k + 1);
-    RankLabels[k] = MakeLabel(this, QStringLiteral("Label%1").arg(k + 2), kRankLeft, top,
-                              row + QLatin1Char('.'));
-    LabelLevel[k] = MakeLabel(this, QStringLiteral("LabelLevel") + row, kLevelLeft, top, levels[k]);
-    LabelTime[k] = MakeLabel(this, QStringLiteral("LabelTime") + row, kTimeLeft, top, times[k]);
-    LabelName[k] = MakeLabel(this, QStringLiteral("LabelName") + row, kNameLeft, top, names[k]);
+    const std::string row = std::to_string(k + 1);
+    RankLabels[k] = MakeLabel(*this, "Label" + std::to_string(k + 2), kRankLeft, top, row + ".");
+    LabelLevel[k] = MakeLabel(*this, "LabelLevel" + row, kLevelLeft, top, levels[k]);
+    LabelTime[k] = MakeLabel(*this, "LabelTime" + row, kTimeLeft, top, times[k]);
+    LabelName[k] = MakeLabel(*this, "LabelName" + row, kNameLeft, top, names[k]);
   }
-  LabelName[0]->resize(260, kLabelHeight);
+  LabelName[0]->SetWidth(260);
 
-  Button1 = new QPushButton(QStringLiteral("OK"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(187, 176, 73, 25);
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, [this] { done(kModalResultOk); });
+  Button1 = new TButton(*this);
+  Button1->Name = "Button1";
+  Button1->SetCaption("OK");
+  Button1->SetBounds(187, 176, 73, 25);
+  Button1->SetDefault(true);
+  Button1->ModalResult = mrOk;
+
+  ActiveControl = Button1;
 }
 
 void TScoreDlg::ShowTopScores(std::int32_t language, std::int32_t boardSize,
-                              const TopScoreTable& topScores4,
-                              const TopScoreTable& topScores5) {
+                              const TopScoreTable& topScores4, const TopScoreTable& topScores5) {
   const TopScoreTable& table = boardSize == 4 ? topScores4 : topScores5;
   for (int k = 0; k < 5; ++k) {
-    SetAutoSizeText(LabelLevel[k], LevelText(table[k].Level), kLabelHeight);
-    SetAutoSizeText(LabelTime[k], QString::fromStdString(FormatScoreTime(table[k].Seconds)),
-                    kLabelHeight);
-    SetAutoSizeText(LabelName[k],
-                    QString::fromStdString(Cp1250ToUtf8(ScoreNameBytes(table[k]))),
-                    kLabelHeight);
+    LabelLevel[k]->SetCaption(LevelText(table[k].Level));
+    LabelTime[k]->SetCaption(FormatScoreTime(table[k].Seconds));
+    LabelName[k]->SetCaption(Cp1250ToUtf8(ScoreNameBytes(table[k])));
   }
-  setWindowTitle(QStringLiteral("Puzzle") + QString::number(boardSize) +
-                 (language == 1 ? QStringLiteral(" - 5 nejlepších") : QStringLiteral(" - Top 5")));
+  SetCaption("Puzzle" + std::to_string(boardSize) +
+             (language == 1 ? " - 5 nejlepších" : " - Top 5"));
   if (language == 1) {
-    SetAutoSizeText(Label12, QStringLiteral("Čas"), kLabelHeight);
-    SetAutoSizeText(Label18, QStringLiteral("Jméno"), kLabelHeight);
+    Label12->SetCaption("Čas");
+    Label18->SetCaption("Jméno");
   }
-  CentreOnScreen(this);
-  exec();
+  ShowModal();
 }
 
 void TScoreDlg::ShowTopScores(const PuzzleState& state) {
   ShowTopScores(state.Language, state.BoardSize, state.TopScores4, state.TopScores5);
-}
-
-void TScoreDlg::reject() {}
-
-void TScoreDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  // Centred again now that the frame is known.
-  CentreOnScreen(this);
-  // Without a window manager a new window gets no keyboard focus unless it asks.
-  activateWindow();
-  Button1->setFocus(Qt::ActiveWindowFocusReason);
 }

@@ -1,74 +1,54 @@
 #include "savScoreName.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QShowEvent>
-
-#include "gui/DialogSupport.h"
 #include "scores/ScoreEntry.h"
 
 TScoreName* ScoreName = nullptr;
 
-namespace {
+TScoreName::TScoreName(TForm* owner) : TForm(owner) {
+  Name = "ScoreName";
+  SetSystemMenu(false);
+  SetPosition(TPosition::poScreenCenter);
+  SetCaption("You have top score");
+  SetFont(DialogFont(11));
+  SetClientSize(413, 84);
 
-constexpr int kModalResultOk = 1;
-constexpr int kModalResultCancel = 2;
+  Label1 = new TLabel(*this);
+  Label1->Name = "Label1";
+  Label1->SetFont(DialogFont(13));
+  Label1->SetLayout(TTextLayout::tlCenter);
+  Label1->SetBounds(8, 16, 100, 16);
+  Label1->SetAutoSize(true);
+  Label1->SetCaption("Enter your name:");
 
-}  // namespace
+  Edit1 = new TEdit(*this);
+  Edit1->Name = "Edit1";
+  Edit1->SetFont(DialogFont(13));
+  Edit1->SetBounds(120, 8, 273, 24);
+  Edit1->SetMaxLength(kScoreNameMax);  // characters, so 20 Czech letters fit as well
 
-TScoreName::TScoreName(QWidget* parent) : QDialog(parent, kDialogWindowFlags) {
-  setObjectName(QStringLiteral("ScoreName"));
-  setWindowTitle(QStringLiteral("You have top score"));
-  setFont(DialogFont(11));
-  setFixedSize(413, 84);
+  Button1 = new TButton(*this);
+  Button1->Name = "Button1";
+  Button1->SetCaption("OK");
+  Button1->SetBounds(42, 48, 113, 25);
+  Button1->SetDefault(true);
+  Button1->ModalResult = mrOk;
 
-  Label1 = new QLabel(this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setFont(DialogFont(13));
-  Label1->setGeometry(8, 16, 100, 16);
-  SetAutoSizeText(Label1, QStringLiteral("Enter your name:"));
+  Button2 = new TButton(*this);
+  Button2->Name = "Button2";
+  Button2->SetCaption("Cancel");
+  Button2->SetBounds(258, 48, 113, 25);
+  Button2->ModalResult = mrCancel;
 
-  Edit1 = new QLineEdit(this);
-  Edit1->setObjectName(QStringLiteral("Edit1"));
-  Edit1->setFont(DialogFont(13));
-  Edit1->setGeometry(120, 8, 273, 24);
-  Edit1->setMaxLength(kScoreNameMax);  // characters, so 20 Czech letters fit as well
-
-  Button1 = new QPushButton(QStringLiteral("OK"), this);
-  Button1->setObjectName(QStringLiteral("Button1"));
-  Button1->setGeometry(42, 48, 113, 25);
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, [this] { done(kModalResultOk); });
-
-  Button2 = new QPushButton(QStringLiteral("Cancel"), this);
-  Button2->setObjectName(QStringLiteral("Button2"));
-  Button2->setGeometry(258, 48, 113, 25);
-  connect(Button2, &QPushButton::clicked, this, [this] { done(kModalResultCancel); });
-
-  setTabOrder(Edit1, Button1);
-  setTabOrder(Button1, Button2);
+  ActiveControl = Edit1;
 }
 
 std::string TScoreName::AskPlayerName(std::int32_t language) {
-  Edit1->clear();
+  Edit1->Clear();
   if (language == 1) {
-    setWindowTitle(QStringLiteral("Máte nejlepší skóre"));
-    SetAutoSizeText(Label1, QStringLiteral("Vlož své jméno"));
-    Button2->setText(QStringLiteral("Storno"));
+    SetCaption("Máte nejlepší skóre");
+    Label1->SetCaption("Vlož své jméno");
+    Button2->SetCaption("Storno");
   }
-  CentreOnScreen(this);
-  exec();
-  return Edit1->text().toStdString();
-}
-
-void TScoreName::reject() {}
-
-void TScoreName::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  // Centred again now that the frame is known.
-  CentreOnScreen(this);
-  // Without a window manager a new window gets no keyboard focus unless it asks.
-  activateWindow();
-  Edit1->setFocus(Qt::ActiveWindowFocusReason);
+  ShowModal();
+  return Edit1->Text();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // TThread: a worker thread with a stop request, an interruptible sleep and blocking
-// calls into the GUI thread (Synchronize), on std::thread and Qt's event loop.
+// calls into the GUI thread (Synchronize), on std::thread; the back end delivers the
+// calls on the GUI thread (forms/qt/QtThread.cpp: through Qt's event loop).
 //
 // Exit rule: the GUI thread never joins a worker that may be waiting in Synchronize
 // (that deadlocks) and never lets a running worker outlive the program (that aborts or
@@ -18,7 +19,7 @@
 #include <semaphore>
 #include <thread>
 
-class QObject;
+class TCallReceiver;
 
 class TThread {
  public:
@@ -68,7 +69,7 @@ class TThread {
   void ThreadProc();
   static void ServeUntil(const std::function<bool()>& done);
 
-  QObject* receiver_ = nullptr;  // GUI-thread object that takes the calls; set by Start()
+  TCallReceiver* receiver_ = nullptr;  // GUI-thread object that takes the calls; set by Start()
   std::thread thread_;
   std::atomic<bool> terminated_{false};
   bool finished_ = false;  // guarded by the registry mutex

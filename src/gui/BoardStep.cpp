@@ -1,7 +1,32 @@
 #include "gui/BoardStep.h"
 
+#include "engine/RandomSource.h"
 #include "forms/TDrawGrid.h"
-#include "gui/XcbBoardPainter.h"
+#include "linux/XcbBlackWindow.h"
+#include "linux/XcbBoardPainter.h"
+
+int ShownPiece(const PuzzleState& state, int column, int row, int tileCount) {
+  const int n = state.BoardSize;
+  if (row < 0 || column < 0 || row >= n || column >= n || row >= kMaxBoardSize ||
+      column >= kMaxBoardSize)
+    return 0;
+  const int piece = state.Board[row][column];
+  return piece > 0 && piece <= tileCount ? piece : 0;
+}
+
+void PlaceGridAtRandom(TDrawGrid& grid, RandomSource& random, int width, int height) {
+  const int left = random.Random(width - grid.width());
+  const int top = random.Random(height - grid.height());
+  grid.move(left, top);
+}
+
+XBoardDrawing AttachXBoardDrawing(TDrawGrid& grid, QWidget& window,
+                                  std::function<int(int column, int row)> shownPiece) {
+  XBoardDrawing drawing;
+  drawing.Painter = XcbBoardPainter::Attach(&grid, std::move(shownPiece));
+  if (drawing.Painter) drawing.BlackWindow = XcbBlackWindow::Attach(&window);
+  return drawing;
+}
 
 void DrawChangedCells(TDrawGrid& grid, XcbBoardPainter* painter, const SaverStepResult& result) {
   if (painter != nullptr) {

@@ -10,9 +10,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gui/WaveData.h"
+#include "sound/WaveData.h"
 
 namespace {
+
+const char* SamplesOf(std::span<const std::uint8_t> wave, const PcmWave& pcm) {
+  return reinterpret_cast<const char*>(wave.data()) + pcm.DataOffset;
+}
 
 // What the sink buffers ahead; also about how late a sound is heard after Play.
 constexpr qint64 kSinkBufferUSecs = 100'000;
@@ -126,7 +130,7 @@ bool QtSoundOutput::HasDevice() {
   return any;
 }
 
-bool QtSoundOutput::Play(const QByteArray& wave, std::uint16_t flags) {
+bool QtSoundOutput::Play(std::span<const std::uint8_t> wave, std::uint16_t flags) {
   const std::optional<PcmWave> pcm = ParsePcmWave(wave);
   if (!pcm || pcm->DataLength == 0) return false;
   if ((flags & SoundFlag::NoStop) && IsPlaying()) return false;
@@ -147,10 +151,10 @@ bool QtSoundOutput::Play(const QByteArray& wave, std::uint16_t flags) {
   // a sound cut soon after its start would never be heard at all.
   if (async && CanSplice(format)) {
     watchdog_.stop();
-    const QByteArray cut = wave_;  // keeps the old bytes alive while the lead is copied
+    // The old bytes are still valid here: the caller keeps them until this call returns.
     wave_ = wave;
     feed_.Splice(format.bytesForDuration(kHeardBeforeCutUSecs),
-                 wave_.constData() + pcm->DataOffset, pcm->DataLength, silenceByte, silence, loop);
+                 SamplesOf(wave_, *pcm), pcm->DataLength, silenceByte, silence, loop);
     if (!loop) {
       watchdog_.start(static_cast<int>(
           (pcm->Duration(pcm->DataLength) + kHeardBeforeCutUSecs + kSilenceUSecs) / 1000 +
@@ -162,13 +166,13 @@ bool QtSoundOutput::Play(const QByteArray& wave, std::uint16_t flags) {
   Stop();
   if (!PrepareSink(format)) return false;
 
-  wave_ = wave;  // a shallow copy: raw resource bytes stay where they are
-  feed_.Load(wave_.constData() + pcm->DataOffset, pcm->DataLength, silenceByte, silence, loop);
+  wave_ = wave;  // played in place: the bytes stay where they are
+  feed_.Load(SamplesOf(wave_, *pcm), pcm->DataLength, silenceByte, silence, loop);
   sink_->start(&feed_);
   if (sink_->state() == QAudio::StoppedState || sink_->error() == QAudio::OpenError ||
       sink_->error() == QAudio::FatalError) {
     feed_.Clear();
-    wave_.clear();
+    wave_ = {};
     return false;
   }
   playing_ = true;
@@ -189,7 +193,7 @@ void QtSoundOutput::Stop() {
   watchdog_.stop();
   if (sink_) sink_->stop();  // drops what the sink still buffers: the cut is immediate
   feed_.Clear();
-  wave_.clear();
+  wave_ = {};
   if (playing_) {
     playing_ = false;
     emit Finished();

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "gui/SoundOutput.h"
+#include "platform/SoundOutput.h"
 
 class QAudioFormat;
 class QAudioSink;
@@ -60,7 +60,7 @@ class QtSoundOutput final : public QObject, public SoundOutput {
 
   // True when the system lists at least one audio output.
   bool HasDevice() override;
-  bool Play(const QByteArray& wave, std::uint16_t flags) override;
+  bool Play(std::span<const std::uint8_t> wave, std::uint16_t flags) override;
   void Stop() override;
 
   bool IsPlaying() const { return sink_ != nullptr && playing_; }
@@ -76,7 +76,7 @@ class QtSoundOutput final : public QObject, public SoundOutput {
   bool CanSplice(const QAudioFormat& format) const;
   void SinkStateChanged();
 
-  QByteArray wave_;  // shares the bytes that play, so they outlive the sound
+  std::span<const std::uint8_t> wave_;  // the bytes that play, kept valid by the caller
   WaveFeed feed_;
   std::unique_ptr<QAudioSink> sink_;
   QByteArray sinkDevice_;

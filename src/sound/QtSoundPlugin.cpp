@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "gui/SoundPlugin.h"
+#include "sound/SoundPlugin.h"
 #include "sound/QtSoundOutput.h"
 
 class QtSoundPlugin final : public QObject, public SoundOutputFactory {

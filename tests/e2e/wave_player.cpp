@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   }
 
   QtSoundOutput output;
-  TWave wave(nullptr, &output);
+  TWave wave(&output);
   wave.SetWhereWave(wwInExe);
   wave.SetResourceType("WAVE");
   wave.SetOptions({woNoDefault});

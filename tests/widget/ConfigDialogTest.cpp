@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,10 +31,20 @@
 
 #include "platform/Registry.h"
 #include "platform/SystemServices.h"
+#include "forms/qt/QtForms.h"
 #include "savConf.h"
 #include "savInit.h"
 
 namespace {
+
+// The widgets that show the form and its controls.
+QDialog& D(const TForm& form) { return *static_cast<QDialog*>(QtWidgetOf(form)); }
+QLabel* N(TLabel* control) { return static_cast<QLabel*>(QtWidgetOf(*control)); }
+QPushButton* N(TButton* control) { return static_cast<QPushButton*>(QtWidgetOf(*control)); }
+QCheckBox* N(TCheckBox* control) { return static_cast<QCheckBox*>(QtWidgetOf(*control)); }
+QSlider* N(TTrackBar* control) { return static_cast<QSlider*>(QtWidgetOf(*control)); }
+QGroupBox* N(TRadioGroup* control) { return static_cast<QGroupBox*>(QtWidgetOf(*control)); }
+QRadioButton* Item(TRadioGroup* group, int index) { return QtRadioButtonOf(*group, index); }
 
 const QString kEnglish[] = {
     QStringLiteral("Settings for Varnok Puzzle"), QStringLiteral("Set auto-puzzle speed"),
@@ -51,22 +63,22 @@ const QString kCzech[] = {
 
 // The texts that follow the language, then the speed name.
 std::vector<QString> LanguageTexts(const TfrmConfig& dialog) {
-  return {dialog.windowTitle(),         dialog.Label1->text(),    dialog.Slow->text(),
-          dialog.Fast->text(),          dialog.Label2->text(),    dialog.RadioGroup1->title(),
-          dialog.CheckBox1->text(),     dialog.Button1->text(),   dialog.labSpeed->text()};
+  return {D(dialog).windowTitle(),         N(dialog.Label1)->text(),    N(dialog.Slow)->text(),
+          N(dialog.Fast)->text(),          N(dialog.Label2)->text(),    N(dialog.RadioGroup1)->title(),
+          N(dialog.CheckBox1)->text(),     N(dialog.Button1)->text(),   N(dialog.labSpeed)->text()};
 }
 
 std::vector<QString> Expected(const QString (&texts)[9]) { return {std::begin(texts), std::end(texts)}; }
 
 // Texts that no language changes.
 void ExpectFixedTexts(const TfrmConfig& dialog) {
-  EXPECT_EQ(dialog.butOK->text(), "OK");
-  EXPECT_EQ(dialog.butCancel->text(), "Cancel");
-  EXPECT_EQ(dialog.RadioGroup1->Item(0)->text(), "4");
-  EXPECT_EQ(dialog.RadioGroup1->Item(1)->text(), "5");
-  EXPECT_EQ(dialog.RadioGroup2->title(), "Language / Jazyk");
-  EXPECT_EQ(dialog.RadioGroup2->Item(0)->text(), "English");
-  EXPECT_EQ(dialog.RadioGroup2->Item(1)->text(), QStringLiteral("Čeština"));
+  EXPECT_EQ(N(dialog.butOK)->text(), "OK");
+  EXPECT_EQ(N(dialog.butCancel)->text(), "Cancel");
+  EXPECT_EQ(Item(dialog.RadioGroup1, 0)->text(), "4");
+  EXPECT_EQ(Item(dialog.RadioGroup1, 1)->text(), "5");
+  EXPECT_EQ(N(dialog.RadioGroup2)->title(), "Language / Jazyk");
+  EXPECT_EQ(Item(dialog.RadioGroup2, 0)->text(), "English");
+  EXPECT_EQ(Item(dialog.RadioGroup2, 1)->text(), QStringLiteral("Čeština"));
 }
 
 // Clicks a button on its indicator (or near the left end of a push button); the check
@@ -155,8 +167,8 @@ class ConfigDialogTest : public ::testing::Test {
 
   static std::unique_ptr<TfrmConfig> OpenDialog() {
     auto dialog = std::make_unique<TfrmConfig>();
-    dialog->show();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    D(*dialog).show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&D(*dialog)));
     return dialog;
   }
 
@@ -168,22 +180,22 @@ class ConfigDialogTest : public ::testing::Test {
 TEST_F(ConfigDialogTest, WithoutStoreOpensWithDesignedLayoutAndDefaults) {
   auto dialog = OpenDialog();
 
-  EXPECT_EQ(dialog->size(), QSize(307, 384));
-  EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
-  EXPECT_EQ(dialog->font().family(), "DejaVu Sans");
-  EXPECT_EQ(dialog->font().pixelSize(), 12);
+  EXPECT_EQ(D(*dialog).size(), QSize(307, 384));
+  EXPECT_EQ(D(*dialog).minimumSize(), D(*dialog).maximumSize());
+  EXPECT_EQ(D(*dialog).font().family(), "DejaVu Sans");
+  EXPECT_EQ(D(*dialog).font().pixelSize(), 12);
 
   struct Placed {
     QWidget* control;
     QRect designed;
   };
-  for (const Placed& placed : {Placed{dialog->SpeedBar, {72, 40, 177, 33}},
-                               Placed{dialog->RadioGroup1, {16, 120, 273, 49}},
-                               Placed{dialog->CheckBox1, {16, 192, 89, 17}},
-                               Placed{dialog->RadioGroup2, {16, 232, 273, 49}},
-                               Placed{dialog->Button1, {81, 296, 145, 25}},
-                               Placed{dialog->butOK, {67, 344, 75, 25}},
-                               Placed{dialog->butCancel, {163, 344, 75, 25}}}) {
+  for (const Placed& placed : {Placed{N(dialog->SpeedBar), {72, 40, 177, 33}},
+                               Placed{N(dialog->RadioGroup1), {16, 120, 273, 49}},
+                               Placed{N(dialog->CheckBox1), {16, 192, 89, 17}},
+                               Placed{N(dialog->RadioGroup2), {16, 232, 273, 49}},
+                               Placed{N(dialog->Button1), {81, 296, 145, 25}},
+                               Placed{N(dialog->butOK), {67, 344, 75, 25}},
+                               Placed{N(dialog->butCancel), {163, 344, 75, 25}}}) {
     EXPECT_EQ(placed.control->geometry(), placed.designed) << placed.control->metaObject()->className();
   }
   // Labels keep their designed places and grow with their text.
@@ -191,27 +203,27 @@ TEST_F(ConfigDialogTest, WithoutStoreOpensWithDesignedLayoutAndDefaults) {
     QLabel* label;
     QPoint designed;
   };
-  for (const Label& label : {Label{dialog->Label1, {16, 16}}, Label{dialog->Slow, {22, 40}},
-                             Label{dialog->Fast, {256, 40}}, Label{dialog->Label2, {24, 80}},
-                             Label{dialog->labSpeed, {120, 80}}}) {
+  for (const Label& label : {Label{N(dialog->Label1), {16, 16}}, Label{N(dialog->Slow), {22, 40}},
+                             Label{N(dialog->Fast), {256, 40}}, Label{N(dialog->Label2), {24, 80}},
+                             Label{N(dialog->labSpeed), {120, 80}}}) {
     EXPECT_EQ(label.label->pos(), label.designed) << label.label->text().toStdString();
     EXPECT_GE(label.label->width(), label.label->fontMetrics().horizontalAdvance(label.label->text()));
   }
   // Two columns: the second radio button stands right of the first.
-  for (const TRadioGroup* group : {dialog->RadioGroup1, dialog->RadioGroup2}) {
-    EXPECT_EQ(group->Item(1)->y(), group->Item(0)->y());
-    EXPECT_GT(group->Item(1)->x(), group->Item(0)->geometry().right());
+  for (TRadioGroup* group : {dialog->RadioGroup1, dialog->RadioGroup2}) {
+    EXPECT_EQ(Item(group, 1)->y(), Item(group, 0)->y());
+    EXPECT_GT(Item(group, 1)->x(), Item(group, 0)->geometry().right());
   }
 
-  EXPECT_EQ(dialog->SpeedBar->minimum(), 0);
-  EXPECT_EQ(dialog->SpeedBar->maximum(), 5);
-  EXPECT_EQ(dialog->SpeedBar->tickInterval(), 1);
-  EXPECT_EQ(dialog->SpeedBar->tickPosition(), QSlider::TicksBelow);
-  EXPECT_EQ(dialog->SpeedBar->value(), 2);
+  EXPECT_EQ(N(dialog->SpeedBar)->minimum(), 0);
+  EXPECT_EQ(N(dialog->SpeedBar)->maximum(), 5);
+  EXPECT_EQ(N(dialog->SpeedBar)->tickInterval(), 1);
+  EXPECT_EQ(N(dialog->SpeedBar)->tickPosition(), QSlider::TicksBelow);
+  EXPECT_EQ(N(dialog->SpeedBar)->value(), 2);
   EXPECT_EQ(dialog->RadioGroup1->ItemIndex(), 0);
-  EXPECT_TRUE(dialog->CheckBox1->isChecked());
+  EXPECT_TRUE(N(dialog->CheckBox1)->isChecked());
   EXPECT_EQ(dialog->RadioGroup2->ItemIndex(), 0);
-  EXPECT_TRUE(dialog->butOK->isDefault());
+  EXPECT_TRUE(N(dialog->butOK)->isDefault());
 
   std::vector<QString> english = Expected(kEnglish);
   english[4] = QStringLiteral("Actual selection: ");  // the designed caption, before any switch
@@ -226,8 +238,8 @@ TEST_F(ConfigDialogTest, CheckBoxTextStartsAtTheLeftMarginWithTheBoxAfterIt) {
   auto dialog = OpenDialog();
   for (int language : {0, 1}) {
     dialog->RadioGroup2->SetItemIndex(language);
-    const QImage image = dialog->CheckBox1->grab().toImage();
-    const QColor background = dialog->CheckBox1->palette().color(QPalette::Window);
+    const QImage image = N(dialog->CheckBox1)->grab().toImage();
+    const QColor background = N(dialog->CheckBox1)->palette().color(QPalette::Window);
     auto inked = [&](int x) {
       for (int y = 0; y < image.height(); ++y)
         if (qGray(image.pixel(x, y)) < 100) return true;
@@ -238,7 +250,7 @@ TEST_F(ConfigDialogTest, CheckBoxTextStartsAtTheLeftMarginWithTheBoxAfterIt) {
     int textEnd = firstInk;
     while (textEnd < image.width() && (inked(textEnd) || inked(textEnd + 1))) ++textEnd;
     EXPECT_LE(firstInk, 1) << "language " << language;
-    const int textWidth = dialog->CheckBox1->fontMetrics().horizontalAdvance(dialog->CheckBox1->text());
+    const int textWidth = N(dialog->CheckBox1)->fontMetrics().horizontalAdvance(N(dialog->CheckBox1)->text());
     EXPECT_LE(textEnd, textWidth + 2) << "language " << language;
     // The box: something other than the background in the last columns.
     bool box = false;
@@ -246,18 +258,18 @@ TEST_F(ConfigDialogTest, CheckBoxTextStartsAtTheLeftMarginWithTheBoxAfterIt) {
       box = box || image.pixelColor(image.width() - 6, y) != background;
     EXPECT_TRUE(box) << "language " << language;
   }
-  QTest::mouseClick(dialog->CheckBox1, Qt::LeftButton, {}, QPoint(4, 8));
-  EXPECT_FALSE(dialog->CheckBox1->isChecked());
+  QTest::mouseClick(N(dialog->CheckBox1), Qt::LeftButton, {}, QPoint(4, 8));
+  EXPECT_FALSE(N(dialog->CheckBox1)->isChecked());
 }
 
 TEST_F(ConfigDialogTest, TabOrderStartsAtOk) {
   auto dialog = OpenDialog();
 
   // Of each radio group only the selected button takes the focus.
-  const std::vector<QWidget*> order = {dialog->butOK,         dialog->butCancel,
-                                       dialog->SpeedBar,      dialog->RadioGroup1->Item(0),
-                                       dialog->CheckBox1,     dialog->RadioGroup2->Item(0),
-                                       dialog->Button1,       dialog->butOK};
+  const std::vector<QWidget*> order = {N(dialog->butOK),         N(dialog->butCancel),
+                                       N(dialog->SpeedBar),      Item(dialog->RadioGroup1, 0),
+                                       N(dialog->CheckBox1),     Item(dialog->RadioGroup2, 0),
+                                       N(dialog->Button1),       N(dialog->butOK)};
   EXPECT_EQ(QApplication::focusWidget(), order[0]);
   for (std::size_t i = 1; i < order.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -277,12 +289,12 @@ TEST_F(ConfigDialogTest, StoredCzechOpensWithCzechTexts) {
 TEST_F(ConfigDialogTest, ChoosingTheLanguageSwitchesEveryTextBothWays) {
   auto dialog = OpenDialog();
 
-  Click(dialog->RadioGroup2->Item(1));
+  Click(Item(dialog->RadioGroup2, 1));
   EXPECT_EQ(dialog->RadioGroup2->ItemIndex(), 1);
   EXPECT_EQ(LanguageTexts(*dialog), Expected(kCzech));
   ExpectFixedTexts(*dialog);
 
-  Click(dialog->RadioGroup2->Item(0));
+  Click(Item(dialog->RadioGroup2, 0));
   EXPECT_EQ(dialog->RadioGroup2->ItemIndex(), 0);
   EXPECT_EQ(LanguageTexts(*dialog), Expected(kEnglish));
   ExpectFixedTexts(*dialog);
@@ -295,12 +307,12 @@ TEST_F(ConfigDialogTest, MovingTheSpeedBarNamesEachSpeed) {
        QStringLiteral("Rychle"), QStringLiteral("Velmi rychle"), QStringLiteral("Nejrychleji")}};
   for (int language = 0; language < 2; ++language) {
     auto dialog = OpenDialog();
-    Click(dialog->RadioGroup2->Item(language));
-    QTest::keyClick(dialog->SpeedBar, Qt::Key_Home);
+    Click(Item(dialog->RadioGroup2, language));
+    QTest::keyClick(N(dialog->SpeedBar), Qt::Key_Home);
     for (int position = 0; position <= 5; ++position) {
-      if (position > 0) QTest::keyClick(dialog->SpeedBar, Qt::Key_Right);
-      ASSERT_EQ(dialog->SpeedBar->value(), position);
-      EXPECT_EQ(dialog->labSpeed->text(), names[language][position])
+      if (position > 0) QTest::keyClick(N(dialog->SpeedBar), Qt::Key_Right);
+      ASSERT_EQ(N(dialog->SpeedBar)->value(), position);
+      EXPECT_EQ(N(dialog->labSpeed)->text(), names[language][position])
           << "language " << language << ", position " << position;
     }
   }
@@ -308,14 +320,14 @@ TEST_F(ConfigDialogTest, MovingTheSpeedBarNamesEachSpeed) {
 
 TEST_F(ConfigDialogTest, OkStoresTheFourSettingsAsDwords) {
   auto dialog = OpenDialog();
-  QTest::keyClick(dialog->SpeedBar, Qt::Key_End);
-  Click(dialog->RadioGroup1->Item(1));
-  Click(dialog->CheckBox1);
-  Click(dialog->RadioGroup2->Item(1));
-  Click(dialog->butOK);
+  QTest::keyClick(N(dialog->SpeedBar), Qt::Key_End);
+  Click(Item(dialog->RadioGroup1, 1));
+  Click(N(dialog->CheckBox1));
+  Click(Item(dialog->RadioGroup2, 1));
+  Click(N(dialog->butOK));
 
-  EXPECT_FALSE(dialog->isVisible());
-  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_FALSE(D(*dialog).isVisible());
+  EXPECT_EQ(dialog->ModalResult(), mrOk);
   const QByteArray text = StoreBytes();
   for (const char* line : {"\"Speed\"=dword:00000005", "\"Number\"=dword:00000001",
                            "\"Sound\"=dword:00000000", "\"Language\"=dword:00000001"}) {
@@ -326,15 +338,15 @@ TEST_F(ConfigDialogTest, OkStoresTheFourSettingsAsDwords) {
 TEST_F(ConfigDialogTest, EnterPressesOkUnlessAnotherButtonHasTheFocus) {
   WriteStore({"\"Score4\"=hex:01"});
   auto dialog = OpenDialog();
-  Click(dialog->Button1);  // the focus is now on "Clear Top Score"
-  QTest::keyClick(dialog->Button1, Qt::Key_Return);
-  EXPECT_TRUE(dialog->isVisible());
+  Click(N(dialog->Button1));  // the focus is now on "Clear Top Score"
+  QTest::keyClick(N(dialog->Button1), Qt::Key_Return);
+  EXPECT_TRUE(D(*dialog).isVisible());
   EXPECT_EQ(Stored("Speed"), -999);
 
-  dialog->SpeedBar->setFocus();
-  QTest::keyClick(dialog->SpeedBar, Qt::Key_Return);
-  EXPECT_FALSE(dialog->isVisible());
-  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  N(dialog->SpeedBar)->setFocus();
+  QTest::keyClick(N(dialog->SpeedBar), Qt::Key_Return);
+  EXPECT_FALSE(D(*dialog).isVisible());
+  EXPECT_EQ(dialog->ModalResult(), mrOk);
   EXPECT_EQ(Stored("Speed"), 2);
   EXPECT_EQ(Stored("Number"), 0);
   EXPECT_EQ(Stored("Sound"), 1);
@@ -343,22 +355,22 @@ TEST_F(ConfigDialogTest, EnterPressesOkUnlessAnotherButtonHasTheFocus) {
 
 TEST_F(ConfigDialogTest, CancelEscAndCloseBoxStoreNothing) {
   const std::vector<std::pair<const char*, std::function<void(TfrmConfig&)>>> closers = {
-      {"Cancel", [](TfrmConfig& dialog) { Click(dialog.butCancel); }},
-      {"Esc", [](TfrmConfig& dialog) { QTest::keyClick(dialog.SpeedBar, Qt::Key_Escape); }},
-      {"close box", [](TfrmConfig& dialog) { dialog.close(); }},
+      {"Cancel", [](TfrmConfig& dialog) { Click(N(dialog.butCancel)); }},
+      {"Esc", [](TfrmConfig& dialog) { QTest::keyClick(N(dialog.SpeedBar), Qt::Key_Escape); }},
+      {"close box", [](TfrmConfig& dialog) { D(dialog).close(); }},
   };
   WriteStore({"\"Speed\"=dword:00000001", "\"Number\"=dword:00000001", "\"Sound\"=dword:00000000",
               "\"Language\"=dword:00000000"});
   const QByteArray before = StoreBytes();
   for (const auto& [name, close] : closers) {
     auto dialog = OpenDialog();
-    QTest::keyClick(dialog->SpeedBar, Qt::Key_End);
-    Click(dialog->RadioGroup1->Item(0));
-    Click(dialog->CheckBox1);
-    Click(dialog->RadioGroup2->Item(1));
+    QTest::keyClick(N(dialog->SpeedBar), Qt::Key_End);
+    Click(Item(dialog->RadioGroup1, 0));
+    Click(N(dialog->CheckBox1));
+    Click(Item(dialog->RadioGroup2, 1));
     close(*dialog);
-    EXPECT_FALSE(dialog->isVisible()) << name;
-    EXPECT_EQ(dialog->result(), QDialog::Rejected) << name;
+    EXPECT_FALSE(D(*dialog).isVisible()) << name;
+    EXPECT_EQ(dialog->ModalResult(), mrCancel) << name;
     EXPECT_EQ(StoreBytes(), before) << name;
   }
 }
@@ -368,13 +380,13 @@ TEST_F(ConfigDialogTest, ClearTopScoreActsAtOnceAndCancelKeepsTheSettings) {
               "\"Language\"=dword:00000001", "\"Score4\"=hex:01,00,00,00", "\"Score5\"=hex:02,00,00,00"});
   auto dialog = OpenDialog();
 
-  Click(dialog->Button1);
-  EXPECT_TRUE(dialog->isVisible());
+  Click(N(dialog->Button1));
+  EXPECT_TRUE(D(*dialog).isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // no question, no message
   EXPECT_FALSE(StoreBytes().contains("Score4"));
   EXPECT_FALSE(StoreBytes().contains("Score5"));
 
-  Click(dialog->butCancel);
+  Click(N(dialog->butCancel));
   EXPECT_FALSE(StoreBytes().contains("Score"));
   EXPECT_EQ(Stored("Speed"), 3);
   EXPECT_EQ(Stored("Number"), 1);
@@ -385,10 +397,10 @@ TEST_F(ConfigDialogTest, ClearTopScoreActsAtOnceAndCancelKeepsTheSettings) {
 TEST_F(ConfigDialogTest, StoredSpeedAboveRangeOpensAtFastestAndOkStoresIt) {
   WriteStore({"\"Speed\"=dword:00000009"});
   auto dialog = OpenDialog();
-  EXPECT_EQ(dialog->SpeedBar->value(), 5);
-  EXPECT_EQ(dialog->labSpeed->text(), "Extremely fast");
+  EXPECT_EQ(N(dialog->SpeedBar)->value(), 5);
+  EXPECT_EQ(N(dialog->labSpeed)->text(), "Extremely fast");
 
-  Click(dialog->butOK);
+  Click(N(dialog->butOK));
   EXPECT_EQ(Stored("Speed"), 5);
 }
 
@@ -436,14 +448,14 @@ TEST_F(ConfigDialogTest, FailedWriteShowsTheErrorAndStillCloses) {
     c.make();
     const QByteArray before = StoreBytes();
     auto dialog = OpenDialog();
-    QTest::keyClick(dialog->SpeedBar, Qt::Key_End);
-    const auto [shown, icon] = BoxShownBy([&] { Click(dialog->butOK); });
+    QTest::keyClick(N(dialog->SpeedBar), Qt::Key_End);
+    const auto [shown, icon] = BoxShownBy([&] { Click(N(dialog->butOK)); });
     if (lockedFolder >= 0) ::close(lockedFolder);
     lockedFolder = -1;
 
     EXPECT_EQ(shown.toStdString(), "Failed to set data for 'Speed'") << c.what;
     EXPECT_EQ(icon, QMessageBox::Critical) << c.what;
-    EXPECT_FALSE(dialog->isVisible()) << c.what;
+    EXPECT_FALSE(D(*dialog).isVisible()) << c.what;
     EXPECT_EQ(StoreBytes(), before) << c.what;
   }
 }
@@ -456,12 +468,12 @@ TEST_F(ConfigDialogTest, ClearTopScoreThatFailsShowsTheError) {
   auto dialog = OpenDialog();
   QElapsedTimer clock;
   clock.start();
-  const auto [shown, icon] = BoxShownBy([&] { Click(dialog->Button1); });
+  const auto [shown, icon] = BoxShownBy([&] { Click(N(dialog->Button1)); });
   ::close(lockedFolder);
   EXPECT_EQ(shown.toStdString(), "Failed to set data for 'Score4'");
   EXPECT_EQ(icon, QMessageBox::Critical);
   EXPECT_LT(clock.elapsed(), 8000) << "one wait for the lock, not one for each table";
-  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(D(*dialog).isVisible());
   EXPECT_EQ(StoreBytes(), before);
 }
 
@@ -471,7 +483,7 @@ TEST_F(ConfigDialogTest, ClosingHandsTheForegroundBackToTheCaller) {
   CallerWindow = 4242;
   {
     auto dialog = OpenDialog();
-    Click(dialog->butCancel);
+    Click(N(dialog->butCancel));
   }
   CallerWindow = 0;
   SetSystemServices(nullptr);

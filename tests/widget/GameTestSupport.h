@@ -21,27 +21,28 @@
 #include "SaverTestSupport.h"
 #include "WWave.h"
 #include "forms/TDrawGrid.h"
-#include "gui/SoundOutput.h"
+#include "platform/SoundOutput.h"
 #include "savRun.h"
 #include "savScore.h"
 #include "savScoreName.h"
+#include "forms/qt/QtForms.h"
 
 // Records each sound by its resource name ("?" for bytes of no known sound).
 class RecordingSoundOutput final : public SoundOutput {
  public:
   bool HasDevice() override { return hasDevice; }
-  bool Play(const QByteArray& wave, std::uint16_t flags) override {
+  bool Play(std::span<const std::uint8_t> wave, std::uint16_t flags) override {
     played.push_back(NameOf(wave));
     lastFlags = flags;
     return true;
   }
   void Stop() override {}
 
-  static std::string NameOf(const QByteArray& wave) {
+  static std::string NameOf(std::span<const std::uint8_t> wave) {
     for (const char* name : {"POSUN", "BLBE", "PIVO"}) {
       const QResource resource(QStringLiteral(":/sounds/") + QLatin1String(name));
-      if (resource.isValid() && wave.size() == resource.size() &&
-          std::equal(wave.begin(), wave.end(), reinterpret_cast<const char*>(resource.data())))
+      if (resource.isValid() && static_cast<qint64>(wave.size()) == resource.size() &&
+          std::equal(wave.begin(), wave.end(), reinterpret_cast<const std::uint8_t*>(resource.data())))
         return name;
     }
     return "?";
@@ -67,21 +68,25 @@ class ModalScript {
 
   std::vector<std::string> seen;
 
+  static bool IsForm(QDialog* dialog, TForm* form) {
+    return form != nullptr && QtWidgetOf(*form) == dialog;
+  }
+
   // Presses the dialog's OK button.
   static Answer Ok() {
     return [](QDialog* dialog) {
       if (auto* box = qobject_cast<QMessageBox*>(dialog)) box->button(QMessageBox::Ok)->click();
-      else if (auto* top = qobject_cast<TScoreDlg*>(dialog)) top->Button1->click();
-      else if (auto* name = qobject_cast<TScoreName*>(dialog)) name->Button1->click();
+      else if (IsForm(dialog, ScoreDlg)) ScoreDlg->Button1->Click();
+      else if (IsForm(dialog, ScoreName)) ScoreName->Button1->Click();
     };
   }
   // Types `name` into the name dialog, then presses OK or Cancel.
   static Answer Name(const QString& name, bool cancel) {
     return [name, cancel](QDialog* dialog) {
-      auto* ask = qobject_cast<TScoreName*>(dialog);
-      if (ask == nullptr) return;
-      ask->Edit1->insert(name);  // as typed: the field takes at most 20 letters
-      (cancel ? ask->Button2 : ask->Button1)->click();
+      if (!IsForm(dialog, ScoreName)) return;
+      // As typed: the field takes at most 20 letters.
+      static_cast<QLineEdit*>(QtWidgetOf(*ScoreName->Edit1))->insert(name);
+      (cancel ? ScoreName->Button2 : ScoreName->Button1)->Click();
     };
   }
   // Runs `check` first, then presses OK.
@@ -111,8 +116,8 @@ class ModalScript {
 
   static std::string Describe(QDialog* dialog) {
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) return "box:" + box->text().toStdString();
-    if (qobject_cast<TScoreName*>(dialog) != nullptr) return "name:" + dialog->windowTitle().toStdString();
-    if (qobject_cast<TScoreDlg*>(dialog) != nullptr) return "top5:" + dialog->windowTitle().toStdString();
+    if (IsForm(dialog, ScoreName)) return "name:" + dialog->windowTitle().toStdString();
+    if (IsForm(dialog, ScoreDlg)) return "top5:" + dialog->windowTitle().toStdString();
     return "other:" + dialog->windowTitle().toStdString();
   }
 
@@ -149,9 +154,8 @@ class GameTest : public ::testing::Test {
   }
 
   void Destroy() {
-    form_.reset();  // the dialogs go with it
-    ScoreDlg = nullptr;
-    ScoreName = nullptr;
+    DestroyScoreDialogs();
+    form_.reset();
     TThread::TerminateAndWaitAll();
   }
 

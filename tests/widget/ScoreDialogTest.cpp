@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,11 +18,19 @@
 #include <functional>
 #include <string>
 
+#include "forms/qt/QtForms.h"
 #include "savScore.h"
 #include "savScoreName.h"
 #include "scores/Cp1250.h"
 
 namespace {
+
+// The widgets that show the forms and controls.
+QDialog& D(TForm& form) { return *static_cast<QDialog*>(QtWidgetOf(form)); }
+QLabel* N(TLabel* control) { return static_cast<QLabel*>(QtWidgetOf(*control)); }
+QLineEdit* N(TEdit* control) { return static_cast<QLineEdit*>(QtWidgetOf(*control)); }
+QPushButton* N(TButton* control) { return static_cast<QPushButton*>(QtWidgetOf(*control)); }
+QFrame* N(TPanel* control) { return static_cast<QFrame*>(QtWidgetOf(*control)); }
 
 // Runs `action` on the modal dialog once it is up (and has had its show event). If the
 // dialog is still open five seconds later, the test fails and the dialog is closed.
@@ -111,89 +120,92 @@ ScoreEntry Row(std::int32_t level, std::int32_t seconds, const std::string& name
 // --- ScoreName ---------------------------------------------------------------------
 
 TEST(ScoreNameTest, HasTheDesignedLayoutInBothLanguages) {
-  TScoreName dialog;
+  TScoreName form;
+  QDialog& dialog = D(form);
   EXPECT_EQ(dialog.size(), QSize(413, 84));
   EXPECT_EQ(dialog.windowTitle(), "You have top score");
   ExpectNoCloseBox(dialog);
-  ExpectGeometry(dialog.Edit1, 120, 8, 273, 24);
-  ExpectGeometry(dialog.Button1, 42, 48, 113, 25);
-  ExpectGeometry(dialog.Button2, 258, 48, 113, 25);
-  EXPECT_EQ(dialog.Label1->text(), "Enter your name:");
-  EXPECT_EQ(dialog.Button1->text(), "OK");
-  EXPECT_EQ(dialog.Button2->text(), "Cancel");
-  EXPECT_EQ(dialog.Edit1->maxLength(), 20);
-  EXPECT_TRUE(dialog.Button1->isDefault());
+  ExpectGeometry(N(form.Edit1), 120, 8, 273, 24);
+  ExpectGeometry(N(form.Button1), 42, 48, 113, 25);
+  ExpectGeometry(N(form.Button2), 258, 48, 113, 25);
+  EXPECT_EQ(N(form.Label1)->text(), "Enter your name:");
+  EXPECT_EQ(N(form.Button1)->text(), "OK");
+  EXPECT_EQ(N(form.Button2)->text(), "Cancel");
+  EXPECT_EQ(N(form.Edit1)->maxLength(), 20);
+  EXPECT_TRUE(N(form.Button1)->isDefault());
   EXPECT_EQ(dialog.font().pixelSize(), 11);
-  EXPECT_EQ(dialog.Button1->font().pixelSize(), 11);
-  EXPECT_EQ(dialog.Label1->font().pixelSize(), 13);
-  EXPECT_EQ(dialog.Edit1->font().pixelSize(), 13);
-  EXPECT_EQ(dialog.Edit1->nextInFocusChain(), dialog.Button1);
-  EXPECT_EQ(dialog.Button1->nextInFocusChain(), dialog.Button2);
+  EXPECT_EQ(N(form.Button1)->font().pixelSize(), 11);
+  EXPECT_EQ(N(form.Label1)->font().pixelSize(), 13);
+  EXPECT_EQ(N(form.Edit1)->font().pixelSize(), 13);
+  EXPECT_EQ(N(form.Edit1)->nextInFocusChain(), N(form.Button1));
+  EXPECT_EQ(N(form.Button1)->nextInFocusChain(), N(form.Button2));
   // The label sizes itself to its text and stays clear of the edit.
-  ExpectPlace(dialog.Label1, 8, 16);
-  EXPECT_LT(dialog.Label1->geometry().right(), dialog.Edit1->x());
+  ExpectPlace(N(form.Label1), 8, 16);
+  EXPECT_LT(N(form.Label1)->geometry().right(), N(form.Edit1)->x());
 
   WhenModal([&](QDialog* shown) {
     EXPECT_EQ(shown, &dialog);
-    EXPECT_EQ(QApplication::focusWidget(), dialog.Edit1);
+    EXPECT_EQ(QApplication::focusWidget(), N(form.Edit1));
     ExpectCentred(dialog);
     EXPECT_EQ(dialog.windowTitle(), "Máte nejlepší skóre");
-    EXPECT_EQ(dialog.Label1->text(), "Vlož své jméno");
-    EXPECT_EQ(dialog.Button1->text(), "OK");
-    EXPECT_EQ(dialog.Button2->text(), "Storno");
-    ExpectPlace(dialog.Label1, 8, 16);
-    EXPECT_LT(dialog.Label1->geometry().right(), dialog.Edit1->x());
-    dialog.Button1->click();
+    EXPECT_EQ(N(form.Label1)->text(), "Vlož své jméno");
+    EXPECT_EQ(N(form.Button1)->text(), "OK");
+    EXPECT_EQ(N(form.Button2)->text(), "Storno");
+    ExpectPlace(N(form.Label1), 8, 16);
+    EXPECT_LT(N(form.Label1)->geometry().right(), N(form.Edit1)->x());
+    N(form.Button1)->click();
   });
-  dialog.AskPlayerName(1);
+  form.AskPlayerName(1);
 }
 
 TEST(ScoreNameTest, EnterPressesOkAndTheTypedNameComesBack) {
-  TScoreName dialog;
+  TScoreName form;
+  QDialog& dialog = D(form);
   WhenModal([&](QDialog*) {
-    QTest::keyClicks(dialog.Edit1, "Eva");
-    QTest::keyClick(dialog.Edit1, Qt::Key_Return);
+    QTest::keyClicks(N(form.Edit1), "Eva");
+    QTest::keyClick(N(form.Edit1), Qt::Key_Return);
     EnsureClosed(&dialog, "Enter did not close the dialog");
   });
-  EXPECT_EQ(dialog.AskPlayerName(0), "Eva");
+  EXPECT_EQ(form.AskPlayerName(0), "Eva");
   EXPECT_EQ(dialog.result(), 1);
 }
 
 TEST(ScoreNameTest, EscAndTheWindowsCloseDoNothingCancelReturnsTheName) {
-  TScoreName dialog;
+  TScoreName form;
+  QDialog& dialog = D(form);
   WhenModal([&](QDialog*) {
-    Type(dialog.Edit1, "Jiří");
-    QTest::keyClick(dialog.Edit1, Qt::Key_Escape);
+    Type(N(form.Edit1), "Jiří");
+    QTest::keyClick(N(form.Edit1), Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible()) << "Esc closed the name dialog";
     dialog.close();
     EXPECT_TRUE(dialog.isVisible()) << "the window's close closed the name dialog";
-    dialog.Button2->click();
+    N(form.Button2)->click();
   });
-  EXPECT_EQ(dialog.AskPlayerName(0), "Jiří");
+  EXPECT_EQ(form.AskPlayerName(0), "Jiří");
   EXPECT_EQ(dialog.result(), 2);
 }
 
 TEST(ScoreNameTest, TheFieldIsEmptiedBeforeEveryShowing) {
-  TScoreName dialog;
+  TScoreName form;
   WhenModal([&](QDialog*) {
-    QTest::keyClicks(dialog.Edit1, "Old name");
-    dialog.Button1->click();
+    QTest::keyClicks(N(form.Edit1), "Old name");
+    N(form.Button1)->click();
   });
-  ASSERT_EQ(dialog.AskPlayerName(0), "Old name");
+  ASSERT_EQ(form.AskPlayerName(0), "Old name");
   WhenModal([&](QDialog*) {
-    EXPECT_EQ(dialog.Edit1->text(), "");
-    dialog.Button1->click();
+    EXPECT_EQ(N(form.Edit1)->text(), "");
+    N(form.Button1)->click();
   });
-  EXPECT_EQ(dialog.AskPlayerName(0), "");
+  EXPECT_EQ(form.AskPlayerName(0), "");
 }
 
 TEST(ScoreNameTest, TwentyCzechLettersFitAndNoMore) {
-  TScoreName dialog;
+  TScoreName form;
   WhenModal([&](QDialog*) {
-    Type(dialog.Edit1, QString(25, QChar(u'ř')));
-    dialog.Button1->click();
+    Type(N(form.Edit1), QString(25, QChar(u'ř')));
+    N(form.Button1)->click();
   });
-  const std::string name = dialog.AskPlayerName(1);
+  const std::string name = form.AskPlayerName(1);
   EXPECT_EQ(QString::fromStdString(name), QString(20, QChar(u'ř')));
   EXPECT_EQ(Utf8ToCp1250(name).size(), 20u);
 }
@@ -201,28 +213,29 @@ TEST(ScoreNameTest, TwentyCzechLettersFitAndNoMore) {
 // --- ScoreDlg ----------------------------------------------------------------------
 
 TEST(ScoreDlgTest, HasTheDesignedLayout) {
-  TScoreDlg dialog;
+  TScoreDlg form;
+  QDialog& dialog = D(form);
   EXPECT_EQ(dialog.size(), QSize(448, 219));
   ExpectNoCloseBox(dialog);
   EXPECT_EQ(dialog.font().pixelSize(), 13);
-  ExpectPlace(dialog.Label11, 40, 8);
-  ExpectPlace(dialog.Label12, 104, 8);
-  ExpectPlace(dialog.Label18, 168, 8);
-  EXPECT_EQ(dialog.Label11->text(), "Level");
-  EXPECT_EQ(dialog.Label12->text(), "Time");
-  EXPECT_EQ(dialog.Label18->text(), "Name");
-  ExpectGeometry(dialog.Panel1, 8, 33, 433, 7);
-  ExpectGeometry(dialog.Button1, 187, 176, 73, 25);
-  EXPECT_EQ(dialog.Button1->text(), "OK");
-  EXPECT_EQ(dialog.LabelName[0]->text(), "WWWWWWWWWWWWWWWWWWWW");
-  ExpectGeometry(dialog.LabelName[0], 168, 48, 260, 16);
+  ExpectPlace(N(form.Label11), 40, 8);
+  ExpectPlace(N(form.Label12), 104, 8);
+  ExpectPlace(N(form.Label18), 168, 8);
+  EXPECT_EQ(N(form.Label11)->text(), "Level");
+  EXPECT_EQ(N(form.Label12)->text(), "Time");
+  EXPECT_EQ(N(form.Label18)->text(), "Name");
+  ExpectGeometry(N(form.Panel1), 8, 33, 433, 7);
+  ExpectGeometry(N(form.Button1), 187, 176, 73, 25);
+  EXPECT_EQ(N(form.Button1)->text(), "OK");
+  EXPECT_EQ(N(form.LabelName[0])->text(), "WWWWWWWWWWWWWWWWWWWW");
+  ExpectGeometry(N(form.LabelName[0]), 168, 48, 260, 16);
   for (int k = 0; k < 5; ++k) {
     const int top = 48 + 24 * k;
-    ExpectPlace(dialog.RankLabels[k], 16, top);
-    EXPECT_EQ(dialog.RankLabels[k]->text(), QString::number(k + 1) + ".");
-    ExpectPlace(dialog.LabelLevel[k], 40, top);
-    ExpectPlace(dialog.LabelTime[k], 104, top);
-    EXPECT_EQ(dialog.LabelName[k]->pos(), QPoint(168, top));
+    ExpectPlace(N(form.RankLabels[k]), 16, top);
+    EXPECT_EQ(N(form.RankLabels[k])->text(), QString::number(k + 1) + ".");
+    ExpectPlace(N(form.LabelLevel[k]), 40, top);
+    ExpectPlace(N(form.LabelTime[k]), 104, top);
+    EXPECT_EQ(N(form.LabelName[k])->pos(), QPoint(168, top));
   }
 }
 
@@ -234,7 +247,8 @@ TEST(ScoreDlgTest, ShowsTheTableOfTheBoardSizeWithPaddedLevelsAndTimes) {
                       Row(7, 86399, std::string(20, 'W')), Row(1, 3725, "Ann"), Row(0, 0, "")};
   state.TopScores5[0] = Row(99, 99, "Five");
 
-  TScoreDlg dialog;
+  TScoreDlg form;
+  QDialog& dialog = D(form);
   WhenModal([&](QDialog*) {
     ExpectCentred(dialog);
     EXPECT_EQ(dialog.windowTitle(), "Puzzle4 - Top 5");
@@ -243,18 +257,18 @@ TEST(ScoreDlgTest, ShowsTheTableOfTheBoardSizeWithPaddedLevelsAndTimes) {
     const QString names[] = {"Žluťoučký kůň", "Eva", QString(20, 'W'), "Ann", ""};
     for (int k = 0; k < 5; ++k) {
       SCOPED_TRACE(k + 1);
-      EXPECT_EQ(dialog.LabelLevel[k]->text(), levels[k]);
-      EXPECT_EQ(dialog.LabelTime[k]->text(), times[k]);
-      EXPECT_EQ(dialog.LabelName[k]->text(), names[k]);
-      ExpectPlace(dialog.LabelLevel[k], 40, 48 + 24 * k);
-      ExpectPlace(dialog.LabelTime[k], 104, 48 + 24 * k);
-      ExpectPlace(dialog.LabelName[k], 168, 48 + 24 * k);
+      EXPECT_EQ(N(form.LabelLevel[k])->text(), levels[k]);
+      EXPECT_EQ(N(form.LabelTime[k])->text(), times[k]);
+      EXPECT_EQ(N(form.LabelName[k])->text(), names[k]);
+      ExpectPlace(N(form.LabelLevel[k]), 40, 48 + 24 * k);
+      ExpectPlace(N(form.LabelTime[k]), 104, 48 + 24 * k);
+      ExpectPlace(N(form.LabelName[k]), 168, 48 + 24 * k);
     }
-    EXPECT_EQ(dialog.Label12->text(), "Time");
-    EXPECT_EQ(dialog.Label18->text(), "Name");
-    dialog.Button1->click();
+    EXPECT_EQ(N(form.Label12)->text(), "Time");
+    EXPECT_EQ(N(form.Label18)->text(), "Name");
+    N(form.Button1)->click();
   });
-  dialog.ShowTopScores(state);
+  form.ShowTopScores(state);
   EXPECT_EQ(dialog.result(), 1);
 }
 
@@ -263,35 +277,37 @@ TEST(ScoreDlgTest, CzechCaptionsForTheFiveByFiveTable) {
   TopScoreTable five{};
   four[0] = Row(50, 50, "Four");
   five[0] = Row(3, 125, Cp1250("Jiří"));
-  TScoreDlg dialog;
+  TScoreDlg form;
+  QDialog& dialog = D(form);
   WhenModal([&](QDialog*) {
     EXPECT_EQ(dialog.windowTitle(), "Puzzle5 - 5 nejlepších");
-    EXPECT_EQ(dialog.Label11->text(), "Level");
-    EXPECT_EQ(dialog.Label12->text(), "Čas");
-    EXPECT_EQ(dialog.Label18->text(), "Jméno");
-    EXPECT_EQ(dialog.Button1->text(), "OK");
-    EXPECT_EQ(dialog.LabelLevel[0]->text(), "  3");
-    EXPECT_EQ(dialog.LabelTime[0]->text(), "00:02:05");
-    EXPECT_EQ(dialog.LabelName[0]->text(), "Jiří");
-    EXPECT_EQ(dialog.LabelName[1]->text(), "");
-    dialog.Button1->click();
+    EXPECT_EQ(N(form.Label11)->text(), "Level");
+    EXPECT_EQ(N(form.Label12)->text(), "Čas");
+    EXPECT_EQ(N(form.Label18)->text(), "Jméno");
+    EXPECT_EQ(N(form.Button1)->text(), "OK");
+    EXPECT_EQ(N(form.LabelLevel[0])->text(), "  3");
+    EXPECT_EQ(N(form.LabelTime[0])->text(), "00:02:05");
+    EXPECT_EQ(N(form.LabelName[0])->text(), "Jiří");
+    EXPECT_EQ(N(form.LabelName[1])->text(), "");
+    N(form.Button1)->click();
   });
-  dialog.ShowTopScores(1, 5, four, five);
+  form.ShowTopScores(1, 5, four, five);
 }
 
 TEST(ScoreDlgTest, OnlyOkClosesIt) {
-  TScoreDlg dialog;
+  TScoreDlg form;
+  QDialog& dialog = D(form);
   TopScoreTable empty{};
   WhenModal([&](QDialog*) {
-    EXPECT_EQ(QApplication::focusWidget(), dialog.Button1);
+    EXPECT_EQ(QApplication::focusWidget(), N(form.Button1));
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible()) << "Esc closed the top five";
     dialog.close();
     EXPECT_TRUE(dialog.isVisible()) << "the window's close closed the top five";
-    QTest::keyClick(dialog.Button1, Qt::Key_Return);
+    QTest::keyClick(N(form.Button1), Qt::Key_Return);
     EnsureClosed(&dialog, "Enter on OK did not close the top five");
   });
-  dialog.ShowTopScores(0, 4, empty, empty);
+  form.ShowTopScores(0, 4, empty, empty);
   EXPECT_EQ(dialog.result(), 1);
 }
 

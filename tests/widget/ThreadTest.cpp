@@ -187,9 +187,9 @@ struct LoopProbe {
   std::atomic<bool> stepOnGuiThread{true};
 };
 
-class ProbeSaver final : public TSaverBasics {
+class ProbeSaver final : public TSaverThread {
  public:
-  ProbeSaver(QWidget* surface, LoopProbe& probe) : TSaverBasics(surface, QRect(0, 0, 64, 48)), probe_(probe) {
+  ProbeSaver(QWidget* surface, LoopProbe& probe) : TSaverThread(surface), probe_(probe) {
     Start();
   }
   ~ProbeSaver() override { probe_.destroyed = true; }

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "WWave.h"
-#include "gui/DefaultSoundOutput.h"
+#include "sound/PluginSoundOutput.h"
 #include "sound/QtSoundOutput.h"
-#include "gui/SoundOutput.h"
-#include "gui/WaveData.h"
+#include "platform/SoundOutput.h"
+#include "sound/WaveData.h"
 
 namespace {
 
@@ -31,9 +31,11 @@ class FakeSoundOutput : public SoundOutput {
   };
 
   bool HasDevice() override { return hasDevice; }
-  bool Play(const QByteArray& wave, std::uint16_t flags) override {
+  bool Play(std::span<const std::uint8_t> wave, std::uint16_t flags) override {
     if ((flags & SoundFlag::NoStop) && playing) return false;
-    requests.push_back({wave, flags});
+    requests.push_back({QByteArray::fromRawData(reinterpret_cast<const char*>(wave.data()),
+                                                static_cast<qsizetype>(wave.size())),
+                        flags});
     playing = starts;
     return starts;
   }
@@ -53,7 +55,7 @@ void SetUpAsWave1(TWave& wave, const char* name) {
   wave.SetWaveName(name);
 }
 
-const char* ResourceBytes(const char* name) {
+const char* ResourceData(const char* name) {
   return reinterpret_cast<const char*>(QResource(QStringLiteral(":/sounds/") + name).data());
 }
 
@@ -82,7 +84,7 @@ QByteArray MakeWave(int format, int channels, int rate, int bits, int dataBytes,
 
 TEST(WaveTest, StartsAsTheComponentDefaults) {
   FakeSoundOutput output;
-  TWave wave(nullptr, &output);
+  TWave wave(&output);
   EXPECT_EQ(wave.WhereWave(), wwInFile);
   EXPECT_EQ(wave.WaveName(), "");
   EXPECT_EQ(wave.ResourceType(), "");
@@ -106,7 +108,7 @@ TEST(WaveTest, OptionsAreOneByteOfFlagBits) {
 
 TEST(WaveTest, NamesKeepAtMost255BytesAndNeverSplitACharacter) {
   FakeSoundOutput output;
-  TWave wave(nullptr, &output);
+  TWave wave(&output);
   wave.SetWaveName(std::string(255, 'A'));
   EXPECT_EQ(wave.WaveName(), std::string(255, 'A'));
   wave.SetWaveName(std::string(1000, 'B'));
@@ -130,7 +132,7 @@ TEST(WaveTest, Wave1PlaysEachSoundFromTheProgramsOwnBytes) {
   for (const Case& sound : {Case{"POSUN", 778}, Case{"BLBE", 13372}, Case{"PIVO", 452350}}) {
     SCOPED_TRACE(sound.Name);
     FakeSoundOutput output;
-    TWave wave(nullptr, &output);
+    TWave wave(&output);
     SetUpAsWave1(wave, sound.Name);
     EXPECT_TRUE(wave.Play());
     ASSERT_EQ(output.requests.size(), 1u);
@@ -138,7 +140,7 @@ TEST(WaveTest, Wave1PlaysEachSoundFromTheProgramsOwnBytes) {
     EXPECT_EQ(played.size(), sound.Size);
     EXPECT_TRUE(played.startsWith("RIFF"));
     // Not a copy: the very bytes the program carries.
-    EXPECT_EQ(played.constData(), ResourceBytes(sound.Name));
+    EXPECT_EQ(played.constData(), ResourceData(sound.Name));
     EXPECT_EQ(output.requests[0].Flags, SoundFlag::Async | SoundFlag::NoDefault | SoundFlag::Memory);
     EXPECT_EQ(wave.PlayFlags(), 7);
   }
@@ -146,12 +148,12 @@ TEST(WaveTest, Wave1PlaysEachSoundFromTheProgramsOwnBytes) {
 
 TEST(WaveTest, ResourceNamesAndTypesMatchWithoutRegardToCase) {
   FakeSoundOutput output;
-  TWave wave(nullptr, &output);
+  TWave wave(&output);
   SetUpAsWave1(wave, "blbe");
   wave.SetResourceType("Wave");
   EXPECT_TRUE(wave.Play());
   ASSERT_EQ(output.requests.size(), 1u);
-  EXPECT_EQ(output.requests[0].Wave.constData(), ResourceBytes("BLBE"));
+  EXPECT_EQ(output.requests[0].Wave.constData(), ResourceData("BLBE"));
 }
 
 TEST(WaveTest, OptionsBecomeThePlayFlags) {
@@ -169,7 +171,7 @@ TEST(WaveTest, OptionsBecomeThePlayFlags) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "options " << int(c.Options.Bits()));
     FakeSoundOutput output;
-    TWave wave(nullptr, &output);
+    TWave wave(&output);
     SetUpAsWave1(wave, "POSUN");
     wave.SetOptions(c.Options);
     wave.Play();
@@ -181,16 +183,16 @@ TEST(WaveTest, OptionsBecomeThePlayFlags) {
 
 TEST(WaveTest, ANewSoundCutsOffThePlayingOneUnlessNoStopIsSet) {
   FakeSoundOutput output;
-  TWave wave1(nullptr, &output);
+  TWave wave1(&output);
   SetUpAsWave1(wave1, "PIVO");
   ASSERT_TRUE(wave1.Play());
   wave1.SetWaveName("POSUN");
   EXPECT_TRUE(wave1.Play());
   ASSERT_EQ(output.requests.size(), 2u);
-  EXPECT_EQ(output.requests[1].Wave.constData(), ResourceBytes("POSUN"));
+  EXPECT_EQ(output.requests[1].Wave.constData(), ResourceData("POSUN"));
 
   // A TWave with the default options does not interrupt: the start fails instead.
-  TWave plain(nullptr, &output);
+  TWave plain(&output);
   plain.SetWhereWave(wwInExe);
   plain.SetResourceType("WAVE");
   plain.SetWaveName("BLBE");
@@ -201,7 +203,7 @@ TEST(WaveTest, ANewSoundCutsOffThePlayingOneUnlessNoStopIsSet) {
 TEST(WaveTest, NoOutputDeviceRaisesTheSilentAbortAndPlaysNothing) {
   FakeSoundOutput output;
   output.hasDevice = false;
-  TWave wave(nullptr, &output);
+  TWave wave(&output);
   SetUpAsWave1(wave, "POSUN");
   try {
     wave.Play();
@@ -223,7 +225,7 @@ TEST(WaveTest, AMissingResourceRaisesTheSilentAbort) {
                         Case{"POSUN", ""}, Case{"../sounds/POSUN", "WAVE"}}) {
     SCOPED_TRACE(testing::Message() << c.Name << " of type " << c.Type);
     FakeSoundOutput output;
-    TWave wave(nullptr, &output);
+    TWave wave(&output);
     SetUpAsWave1(wave, c.Name);
     wave.SetResourceType(c.Type);
     EXPECT_THROW(wave.Play(), EAbort);
@@ -234,7 +236,7 @@ TEST(WaveTest, AMissingResourceRaisesTheSilentAbort) {
 TEST(WaveTest, AStartTheOutputRefusesIsFalseNotAnError) {
   FakeSoundOutput output;
   output.starts = false;
-  TWave wave(nullptr, &output);
+  TWave wave(&output);
   SetUpAsWave1(wave, "BLBE");
   EXPECT_FALSE(wave.Play());
 }
@@ -254,7 +256,7 @@ TEST(WaveTest, FromAFilePlaysAPcmWaveAndOtherwiseNothing) {
   }
 
   FakeSoundOutput output;
-  TWave wave(nullptr, &output);
+  TWave wave(&output);
   wave.SetOptions({woNoDefault});
   wave.SetWaveName(wavePath.toStdString());
   EXPECT_TRUE(wave.Play());
@@ -297,7 +299,8 @@ TEST(WaveDataTest, FindsTheSamplesOfPcmWavesOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    const std::optional<PcmWave> wave = ParsePcmWave(c.Image);
+    const std::optional<PcmWave> wave = ParsePcmWave(
+        {reinterpret_cast<const std::uint8_t*>(c.Image.constData()), static_cast<std::size_t>(c.Image.size())});
     ASSERT_EQ(wave.has_value(), c.Valid);
     if (!wave) continue;
     EXPECT_EQ(wave->DataOffset, c.Offset);
@@ -355,7 +358,7 @@ TEST(QtSoundOutputDeathTest, WithoutAnAudioServerThereIsNoDeviceAndPlayAborts) {
       {
         setenv("PULSE_SERVER", "unix:/nonexistent/varnok-no-audio-server", 1);
         QtSoundOutput output;
-        TWave wave(nullptr, &output);
+        TWave wave(&output);
         SetUpAsWave1(wave, "POSUN");
         bool aborted = false;
         try {
@@ -395,9 +398,12 @@ TEST(PluginSoundOutput, WithoutAUsablePluginThereIsNoDeviceAndNothingPlays) {
     EXPECT_FALSE(output.LoadError().isEmpty());
     QFile posun(QStringLiteral(":/sounds/POSUN"));
     ASSERT_TRUE(posun.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(output.Play(posun.readAll(), SoundFlag::Async));
+    const QByteArray bytes = posun.readAll();
+    EXPECT_FALSE(output.Play({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                              static_cast<std::size_t>(bytes.size())},
+                             SoundFlag::Async));
     output.Stop();
-    TWave wave(nullptr, &output);
+    TWave wave(&output);
     SetUpAsWave1(wave, "POSUN");
     EXPECT_THROW(wave.Play(), EAbort);
   }

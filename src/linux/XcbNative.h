@@ -1,7 +1,7 @@
 #pragma once
-// Small shared pieces of the X drawing paths (XcbBoardPainter, XcbBlackWindow): Qt's X
-// connection, what a window's pixels look like, image upload, and a watcher that tells
-// when a widget gets a new X window. Internal to those two; include only with xcb.
+// Qt's X connection, and small shared pieces of the X drawing paths (XcbBoardPainter,
+// XcbBlackWindow): what a window's pixels look like, image upload, and a watcher that
+// tells when a widget gets a new X window. Include only with xcb.
 
 #ifdef VARNOK_HAVE_XCB
 
@@ -19,7 +19,11 @@
 class QImage;
 class QWidget;
 
-// Qt's own X connection, or null: not on the xcb platform, or VARNOK_QT_PAINTING=1.
+// Qt's own X connection, or null when not on the xcb platform: the one way to it.
+xcb_connection_t* X11Connection();
+
+// The connection the X drawing paths draw on: X11Connection(), or null when
+// VARNOK_QT_PAINTING=1 asks for Qt's painting instead.
 xcb_connection_t* XcbConnection();
 
 struct XcbWindowFormat {

@@ -1,7 +1,7 @@
-#include "gui/XcbBoardPainter.h"
+#include "linux/XcbBoardPainter.h"
 
 #include "forms/TDrawGrid.h"
-#include "gui/XcbNative.h"
+#include "linux/XcbNative.h"
 
 #include <QCoreApplication>
 #include <QImage>

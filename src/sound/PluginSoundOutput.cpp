@@ -1,4 +1,5 @@
-#include "gui/DefaultSoundOutput.h"
+#include "sound/DefaultSoundOutput.h"
+#include "sound/PluginSoundOutput.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +9,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "gui/SoundPlugin.h"
+#include "sound/SoundPlugin.h"
 
 #ifndef VARNOK_PLUGIN_RELATIVE_DIR
 #define VARNOK_PLUGIN_RELATIVE_DIR "../lib/varnok-puzzle"
@@ -58,7 +59,7 @@ bool PluginSoundOutput::Load() {
 
 bool PluginSoundOutput::HasDevice() { return Load() && real_->HasDevice(); }
 
-bool PluginSoundOutput::Play(const QByteArray& wave, std::uint16_t flags) {
+bool PluginSoundOutput::Play(std::span<const std::uint8_t> wave, std::uint16_t flags) {
   return Load() && real_->Play(wave, flags);
 }
 

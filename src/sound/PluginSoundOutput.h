@@ -1,13 +1,12 @@
 #pragma once
-// The audio output every TWave uses unless it is given another. It loads the sound
-// plugin on the first call that needs the device, not when a TWave is made, so a
-// program that plays nothing never loads it.
+// The audio output in the sound plugin, loaded on the first call that needs the device,
+// not when a TWave is made, so a program that plays nothing never loads it.
 
 #include <QString>
 
 #include <memory>
 
-#include "gui/SoundOutput.h"
+#include "platform/SoundOutput.h"
 
 class PluginSoundOutput final : public SoundOutput {
  public:
@@ -23,7 +22,7 @@ class PluginSoundOutput final : public SoundOutput {
   const QString& LoadError() const { return loadError_; }
 
   bool HasDevice() override;
-  bool Play(const QByteArray& wave, std::uint16_t flags) override;
+  bool Play(std::span<const std::uint8_t> wave, std::uint16_t flags) override;
   void Stop() override;
 
  private:
@@ -32,8 +31,3 @@ class PluginSoundOutput final : public SoundOutput {
   QString loadError_;
   std::unique_ptr<SoundOutput> real_;
 };
-
-// The application's output: the plugin beside the program, or in the installed program's
-// library folder. Made on first use, deleted with the application object. Needs a
-// QCoreApplication.
-SoundOutput& DefaultSoundOutput();

@@ -1,4 +1,4 @@
-#include "gui/KeyCommands.h"
+#include "linux/KeyCommands.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -10,6 +10,8 @@
 #undef explicit
 
 #include <cstdlib>
+
+#include "linux/XcbNative.h"
 
 namespace {
 
@@ -30,10 +32,8 @@ bool IsLatinLetter(int key) { return key >= Qt::Key_A && key <= Qt::Key_Z; }
 }  // namespace
 
 bool EnableDetectableAutoRepeat() {
-  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                                 : nullptr;
-  if (x11 == nullptr || x11->connection() == nullptr) return false;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = X11Connection();
+  if (connection == nullptr) return false;
 
   std::free(xcb_xkb_use_extension_reply(
       connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),

@@ -1,4 +1,4 @@
-#include "gui/SignalWatcher.h"
+#include "linux/SignalWatcher.h"
 
 #include <QSocketNotifier>
 

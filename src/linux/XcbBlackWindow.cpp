@@ -1,6 +1,6 @@
-#include "gui/XcbBlackWindow.h"
+#include "linux/XcbBlackWindow.h"
 
-#include "gui/XcbNative.h"
+#include "linux/XcbNative.h"
 
 #ifdef VARNOK_HAVE_XCB
 

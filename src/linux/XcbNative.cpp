@@ -1,4 +1,4 @@
-#include "gui/XcbNative.h"
+#include "linux/XcbNative.h"
 
 #ifdef VARNOK_HAVE_XCB
 
@@ -12,11 +12,15 @@
 #include <cstdlib>
 #include <memory>
 
+xcb_connection_t* X11Connection() {
+  if (qGuiApp == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
 xcb_connection_t* XcbConnection() {
   if (qEnvironmentVariableIntValue("VARNOK_QT_PAINTING") == 1) return nullptr;
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-  const auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 != nullptr ? x11->connection() : nullptr;
+  return X11Connection();
 }
 
 namespace {

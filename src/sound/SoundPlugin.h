@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "gui/SoundOutput.h"
+#include "platform/SoundOutput.h"
 
 class SoundOutputFactory {
  public:
@@ -16,9 +16,9 @@ class SoundOutputFactory {
   virtual std::unique_ptr<SoundOutput> CreateSoundOutput() = 0;
 };
 
-#define VARNOK_SOUND_OUTPUT_FACTORY_IID "org.varnok.Puzzle.SoundOutputFactory/1.0"
+#define VARNOK_SOUND_OUTPUT_FACTORY_IID "org.varnok.Puzzle.SoundOutputFactory/2.0"
 Q_DECLARE_INTERFACE(SoundOutputFactory, VARNOK_SOUND_OUTPUT_FACTORY_IID)
 
 // The plugin's file name; it is looked for beside the program, then in the installed
-// program's private library folder (gui/DefaultSoundOutput.cpp).
+// program's private library folder (sound/PluginSoundOutput.cpp).
 inline constexpr char kSoundPluginFileName[] = "varnok-sound.so";

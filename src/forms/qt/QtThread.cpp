@@ -32,6 +32,13 @@ extern "C" void __tsan_release(void* address);
 #define TSAN_RELEASE(address) ((void)(address))
 #endif
 
+// Receives the calls and the end notices of the workers on the GUI thread.
+class TCallReceiver final : public QObject {
+ public:
+  using QObject::QObject;
+  bool event(QEvent* event) override;
+};
+
 namespace {
 
 // Every started, not yet reaped thread. `changes` counts hand-overs and endings so the
@@ -93,23 +100,16 @@ class CallEvent final : public QEvent {
 
 namespace {
 
-// Receives the calls and the end notices of the workers on the GUI thread.
-class CallReceiver final : public QObject {
- public:
-  using QObject::QObject;
-  bool event(QEvent* event) override;
-};
-
-QPointer<CallReceiver>& ReceiverSlot() {
-  static QPointer<CallReceiver> receiver;
+QPointer<TCallReceiver>& ReceiverSlot() {
+  static QPointer<TCallReceiver> receiver;
   return receiver;
 }
 
 // GUI thread: the receiver, made with the application as its parent.
-CallReceiver* Receiver() {
-  QPointer<CallReceiver>& receiver = ReceiverSlot();
+TCallReceiver* Receiver() {
+  QPointer<TCallReceiver>& receiver = ReceiverSlot();
   if (receiver.isNull() && QCoreApplication::instance() != nullptr)
-    receiver = new CallReceiver(QCoreApplication::instance());
+    receiver = new TCallReceiver(QCoreApplication::instance());
   return receiver.data();
 }
 
@@ -225,7 +225,7 @@ void TThread::ServeUntil(const std::function<bool()>& done) {
       std::lock_guard lock(registry.mutex);
       seen = registry.changes;
     }
-    if (CallReceiver* receiver = ReceiverSlot().data()) QCoreApplication::sendPostedEvents(receiver, 0);
+    if (TCallReceiver* receiver = ReceiverSlot().data()) QCoreApplication::sendPostedEvents(receiver, 0);
     ReapFinishedThreads();
     if (done()) return;
     std::unique_lock lock(registry.mutex);
@@ -252,7 +252,7 @@ int TThread::LiveCount() {
   return static_cast<int>(Threads().live.size());
 }
 
-bool CallReceiver::event(QEvent* event) {
+bool TCallReceiver::event(QEvent* event) {
   TSAN_ACQUIRE(event);  // the events of the workers were released when posted
   if (event->type() == kCallEvent) {
     static_cast<CallEvent*>(event)->Run();
