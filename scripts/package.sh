@@ -106,8 +106,9 @@ mkdir -p "$stage/DEBIAN"
   # libqt6gui6 (where Debian 12 keeps the X11 one): an install without recommended
   # packages gets them all. The package test checks the X11 plugin's package is here.
   echo "Depends: $shlibs, qt6-qpa-plugins, fonts-dejavu-core"
-  echo "Recommends: xscreensaver"
-  echo "Suggests: xss-lock"
+  # Qt's Wayland platform: without it a Wayland session runs the saver on Xwayland.
+  echo "Recommends: xscreensaver, qt6-wayland"
+  echo "Suggests: xss-lock, swayidle"
   echo "Section: x11"
   echo "Priority: optional"
   cat packaging/description
