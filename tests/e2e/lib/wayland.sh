@@ -24,6 +24,20 @@ chmod 700 "$WL_RUNTIME"
 cp "$1" "$WL_DIR/bin/varnok-puzzle"
 cp "$(dirname "$1")"/varnok-sound.so "$WL_DIR/bin/" 2>/dev/null || true
 cp "$VIRTUAL_POINTER" "$WL_DIR/bin/virtual_pointer"
+# A sanitizer build's options reach the program too, its leak suppressions copied where
+# the test's user can read them.
+SANITIZER_ENV=()
+if [ -n "${LSAN_OPTIONS:-}" ]; then
+  lsan_options=$LSAN_OPTIONS
+  if [[ $lsan_options =~ suppressions=([^:]*) ]]; then
+    cp "${BASH_REMATCH[1]}" "$WL_DIR/lsan.supp"
+    lsan_options=${lsan_options/${BASH_REMATCH[1]}/$WL_DIR/lsan.supp}
+  fi
+  SANITIZER_ENV+=("LSAN_OPTIONS=$lsan_options")
+fi
+for variable in ASAN_OPTIONS UBSAN_OPTIONS; do
+  if [ -n "${!variable:-}" ]; then SANITIZER_ENV+=("$variable=${!variable}"); fi
+done
 chown -R "$WL_UID:$WL_GID" "$WL_DIR" "$WL_RUNTIME"
 PROGRAM=$WL_DIR/bin/varnok-puzzle
 WAYLAND_DISPLAY=
@@ -37,7 +51,7 @@ user_command() {
   [ "$(id -u)" = 0 ] && USER_COMMAND=(setpriv --reuid="$WL_UID" --regid="$WL_GID" --clear-groups)
   USER_COMMAND+=(env -i HOME="$WL_DIR" XDG_RUNTIME_DIR="$WL_RUNTIME" XDG_CONFIG_HOME="$WL_DIR/config"
     PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 ${WAYLAND_DISPLAY:+WAYLAND_DISPLAY=$WAYLAND_DISPLAY}
-    ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK} ${X_DISPLAY:+DISPLAY=$X_DISPLAY})
+    ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK} ${X_DISPLAY:+DISPLAY=$X_DISPLAY} "${SANITIZER_ENV[@]}")
 }
 as_user() { user_command; "${USER_COMMAND[@]}" "$@"; }
 # The same in the background; LAST_PID is the program's own process, stopped at the end.
