@@ -20,6 +20,7 @@ else
   pulseaudio pulseaudio-utils sox
   clang libclang-rt-dev
   strace
+  g++-mingw-w64-x86-64-posix wine wine64
   "$@"
   )
 fi

@@ -10,17 +10,6 @@ TRegistry::TRegistry(std::filesystem::path storeFile) : store_(std::move(storeFi
 
 TRegistry::~TRegistry() { CloseKey(); }
 
-std::string TRegistry::ResolvePath(const std::string& path) const {
-  std::string relative = path;
-  std::string base = currentPath_.empty() ? HKEY_CURRENT_USER : currentPath_;
-  if (!relative.empty() && relative.front() == '\\') {
-    relative.erase(0, 1);
-    base = HKEY_CURRENT_USER;
-  }
-  while (!relative.empty() && relative.back() == '\\') relative.pop_back();
-  return relative.empty() ? base : base + "\\" + relative;
-}
-
 bool TRegistry::OpenKey(const std::string& path, bool canCreate) {
   const std::string full = ResolvePath(path);
   std::optional<RegistryDocument> document = store_.Load();

@@ -2,7 +2,8 @@
 // TRegistry: the registry class the program uses for every stored value, one object
 // per operation. Its root is HKEY_CURRENT_USER. Reads and writes raise
 // ERegistryException or return quietly exactly where the Windows class does, so the
-// callers' guards behave the same; the data live in a RegistryFileStore.
+// callers' guards behave the same. On Windows the data live in the system registry
+// (platform/win32/Registry.cpp); elsewhere in a RegistryFileStore (platform/Registry.cpp).
 
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "platform/RegistryDocument.h"
+#ifndef _WIN32
 #include "platform/RegistryFileStore.h"
+#endif
 
 class ERegistryException : public std::runtime_error {
  public:
@@ -26,7 +29,9 @@ inline constexpr const char* HKEY_CURRENT_USER = "HKEY_CURRENT_USER";
 class TRegistry {
  public:
   TRegistry();  // the current user's store
+#ifndef _WIN32
   explicit TRegistry(std::filesystem::path storeFile);
+#endif
   ~TRegistry();
   TRegistry(const TRegistry&) = delete;
   TRegistry& operator=(const TRegistry&) = delete;
@@ -70,10 +75,17 @@ class TRegistry {
 
  private:
   std::string ResolvePath(const std::string& path) const;
+  std::string currentPath_;  // full path of the open key; empty when none
+
+#ifdef _WIN32
+  void WriteValue(const std::string& name, std::uint32_t type, const void* data, std::uint32_t size);
+
+  void* key_ = nullptr;  // the open key's HKEY; null when none
+#else
   const RegistryValue& QueryValue(const std::string& name) const;
   void WriteValues(std::vector<RegistryValue> values);
 
   RegistryFileStore store_;
-  std::string currentPath_;               // full path of the open key; empty when none
   std::optional<RegistryDocument> view_;  // what the store held when the key opened
+#endif
 };

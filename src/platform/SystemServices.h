@@ -1,8 +1,10 @@
 #pragma once
 // System services that a screen saver asks of Windows and that Linux does not offer in
-// the same shape: the platform family, the foreground window, the system directory and
-// the screen-saver password libraries. The program asks through this interface; tests
-// put a fake Windows 95 family system in its place.
+// the same shape: the platform family, the foreground window, the system directory, the
+// screen-saver password libraries and the system's saver-running flag. The program asks
+// through this interface; each platform gives its own implementation
+// (platform/linux/, platform/win32/), and tests put a fake Windows 95 family system in
+// its place.
 
 #include <cstdint>
 #include <memory>
@@ -32,10 +34,16 @@ class SystemServices {
   virtual std::string SystemDirectory() const = 0;
   // The library at `path`, or nothing when it does not load.
   virtual std::unique_ptr<PasswordLibrary> LoadPasswordLibrary(const std::string& path) = 0;
+  // Tells the system whether a screen saver is running, so that it starts no second one
+  // meanwhile. A system without such a flag ignores it.
+  virtual void SetScreenSaverRunning(bool /*running*/) {}
 };
 
 // The services of the machine the program runs on.
 SystemServices& System();
+
+// The platform's own services, defined once per platform.
+SystemServices& PlatformSystemServices();
 
 // Replaces the services (tests); nullptr restores the machine's own.
 void SetSystemServices(SystemServices* services);

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The Windows build: the toolkit-free core, the Win32 platform and their tests,
+# cross-built with mingw-w64 and run under Wine (no display needed).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+scripts/setup.sh
+
+folder=build-win
+# A private Wine prefix inside the build folder, made on the first run. Its server stays
+# up for the whole stage, so that no test pays Wine's start-up (the build runs the test
+# programs too, to list their tests). wineboot starts Wine's own services here, with no
+# output of ours: a service started by a test program would keep that program's output
+# pipe open, and ctest would wait for it until the time-out.
+export WINEPREFIX=$PWD/$folder/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+wineserver -k 2>/dev/null || true
+wineserver -p
+trap 'wineserver -k || true' EXIT
+wineboot -i >/dev/null 2>&1
+
+cmake -S . -B "$folder" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$folder" -j "$(nproc)"
+ctest --test-dir "$folder" --output-on-failure -j 2

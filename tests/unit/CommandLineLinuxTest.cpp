@@ -1,0 +1,166 @@
+// The Linux side of the command line: the screen-saver daemon's hosted mode, and the
+// built program's answers and exit in the modes that need no display.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "savInit.h"
+
+namespace {
+
+// The screen-saver daemon's conventions: "-root" with the window in XSCREENSAVER_WINDOW,
+// or "-window-id"; the options of its settings panel after the first argument.
+TEST(CommandLine, HostedMode) {
+  struct HostedCase {
+    std::vector<std::string> arguments;
+    const char* variable;  // XSCREENSAVER_WINDOW, or null
+    std::uint32_t window;
+    std::optional<int> speed;
+    std::optional<int> size;
+    const char* error;  // part of the message, or null when the line is good
+  };
+  const HostedCase cases[] = {
+      {{"-root"}, nullptr, 0, {}, {}, nullptr},
+      {{"--root"}, "0x1a00007", 0x1a00007, {}, {}, nullptr},
+      {{"-root"}, "27262983", 27262983, {}, {}, nullptr},
+      {{"-window-id", "0x400001"}, nullptr, 0x400001, {}, {}, nullptr},
+      {{"--window-id", "1234"}, "0x99", 1234, {}, {}, nullptr},
+      {{"-root", "-speed", "5", "-size", "4"}, nullptr, 0, 5, 4, nullptr},
+      {{"-root", "--speed", "0", "--size", "5"}, nullptr, 0, 0, 5, nullptr},
+      {{"-root", "-speed", "6"}, nullptr, 0, {}, {}, "-speed"},
+      {{"-root", "-speed", "-1"}, nullptr, 0, {}, {}, "-speed"},
+      {{"-root", "-speed"}, nullptr, 0, {}, {}, "-speed"},
+      {{"-root", "-speed", "2x"}, nullptr, 0, {}, {}, "-speed"},
+      {{"-root", "--size", "3"}, nullptr, 0, {}, {}, "--size"},
+      // The settings program's preview: its options first, the window last, in hex.
+      {{"-root", "-speed", "5", "-size", "5", "--window-id", "0x204C6B"}, "0x99", 0x204C6B, 5, 5, nullptr},
+      // The daemon: the programs line as the user or the settings program wrote it.
+      {{"-speed", "3", "-root"}, "0x1a00007", 0x1a00007, 3, {}, nullptr},
+      {{"--size", "4", "--speed", "1", "--root"}, nullptr, 0, 1, 4, nullptr},
+      {{"-size", "5", "-window-id", "4194305", "-speed", "0"}, nullptr, 4194305, 0, 5, nullptr},
+      {{"--window-id", "0x10", "-root"}, "0x99", 0x10, {}, {}, nullptr},
+      {{"-speed", "2", "-root", "-bogus"}, nullptr, 0, {}, {}, "-bogus"},
+      {{"-speed", "-root"}, nullptr, 0, {}, {}, "-speed"},
+      {{"-size", "4", "-root", "--window-id"}, nullptr, 0, {}, {}, "--window-id"},
+      {{"-root", "-fps"}, nullptr, 0, {}, {}, "-fps"},
+      {{"-root", "/s"}, nullptr, 0, {}, {}, "/s"},
+      {{"-window-id"}, nullptr, 0, {}, {}, "-window-id"},
+      {{"-window-id", "0"}, nullptr, 0, {}, {}, "-window-id"},
+      {{"-window-id", "0x"}, nullptr, 0, {}, {}, "-window-id"},
+      {{"-window-id", "0x100000000"}, nullptr, 0, {}, {}, "-window-id"},
+      {{"-window-id", "12abc"}, nullptr, 0, {}, {}, "-window-id"},
+      {{"-root"}, "window", 0, {}, {}, "XSCREENSAVER_WINDOW"},
+  };
+  for (const HostedCase& c : cases) {
+    std::string label;
+    for (const std::string& a : c.arguments) label += "[" + a + "]";
+    if (c.variable != nullptr) label += " XSCREENSAVER_WINDOW=" + std::string(c.variable);
+    if (c.variable != nullptr) setenv("XSCREENSAVER_WINDOW", c.variable, 1);
+    else unsetenv("XSCREENSAVER_WINDOW");
+    ParseCommandLine(c.arguments);
+    EXPECT_EQ(RunMode, rmHosted) << label;
+    if (c.error != nullptr) {
+      EXPECT_NE(Hosted.Error.find(c.error), std::string::npos) << label << ": " << Hosted.Error;
+      continue;
+    }
+    EXPECT_EQ(Hosted.Error, "") << label;
+    EXPECT_EQ(Hosted.Window, c.window) << label;
+    EXPECT_EQ(Hosted.Speed, c.speed) << label;
+    EXPECT_EQ(Hosted.BoardSize, c.size) << label;
+  }
+  unsetenv("XSCREENSAVER_WINDOW");
+}
+
+// A hosted command line that cannot be read: one line naming the option, exit code 2,
+// before any display is needed.
+TEST(CommandLine, BinaryRejectsBadHostedOptions) {
+  const char* binary = std::getenv("SSAVER_BIN");
+  if (binary == nullptr) GTEST_SKIP() << "SSAVER_BIN not set";
+  for (const char* arguments : {"-root -speed 7", "-root -size 6", "-window-id zz", "-root -x"}) {
+    const std::string command = "env -u DISPLAY timeout 10 '" + std::string(binary) + "' " +
+                                arguments + " 2>&1 >/dev/null </dev/null | wc -l | grep -qx 1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << arguments << ": not one line on stderr";
+    const std::string status = "env -u DISPLAY timeout 10 '" + std::string(binary) + "' " +
+                               arguments + " 2>/dev/null </dev/null";
+    const int result = std::system(status.c_str());
+    EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 2) << arguments;
+  }
+}
+
+struct BinaryRun {
+  int status = -1;  // the exit status, -1 when the program did not exit
+  std::string out, err;
+};
+
+std::string ReadWhole(const std::string& path) {
+  std::string text;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+      text.append(buffer, got);
+    std::fclose(file);
+  }
+  return text;
+}
+
+// Runs the program with `arguments` and no display at all.
+BinaryRun RunWithoutDisplay(const char* binary, const std::string& arguments,
+                            const std::string& environment = "") {
+  const std::string out = testing::TempDir() + "/command_line.out";
+  const std::string err = testing::TempDir() + "/command_line.err";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment +
+                              " timeout 10 '" + binary + "' " + arguments + " >'" + out +
+                              "' 2>'" + err + "' </dev/null";
+  const int result = std::system(command.c_str());
+  BinaryRun run;
+  if (WIFEXITED(result)) run.status = WEXITSTATUS(result);
+  run.out = ReadWhole(out);
+  run.err = ReadWhole(err);
+  return run;
+}
+
+// --help, --version and an unknown --word answer on the terminal before any display
+// is looked for.
+TEST(CommandLine, BinaryAnswersHelpVersionAndUnknownOptions) {
+  const char* binary = std::getenv("SSAVER_BIN");
+  if (binary == nullptr) GTEST_SKIP() << "SSAVER_BIN not set";
+  for (const char* arguments : {"--help", "-h"}) {
+    const BinaryRun run = RunWithoutDisplay(binary, arguments, "XDG_CONFIG_HOME=/nowhere/config");
+    EXPECT_EQ(run.status, 0) << arguments;
+    EXPECT_EQ(run.out, UsageText("/nowhere/config/varnok-puzzle/registry.reg")) << arguments;
+    EXPECT_EQ(run.err, "") << arguments;
+  }
+  const BinaryRun version = RunWithoutDisplay(binary, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, VersionText() + "\n");
+  EXPECT_TRUE(version.out.starts_with("varnok-puzzle ") && version.out.size() > 15) << version.out;
+  for (const char* arguments : {"--bogus", "--config", "--speed 5"}) {
+    const BinaryRun run = RunWithoutDisplay(binary, arguments);
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_EQ(run.out, "") << arguments;
+    EXPECT_TRUE(run.err.starts_with("varnok-puzzle: ") && run.err.ends_with("\n") &&
+                run.err.find('\n') == run.err.size() - 1)
+        << arguments << ": not one line: " << run.err;
+  }
+}
+
+// The preview and password modes end at once, with no display needed.
+TEST(CommandLine, BinaryEndsPreviewAndPasswordModesWithoutDisplay) {
+  const char* binary = std::getenv("SSAVER_BIN");
+  if (binary == nullptr) GTEST_SKIP() << "SSAVER_BIN not set";
+  for (const char* arguments : {"/p 1234", "/a 0", "/a abc", "/a 1234"}) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 '" +
+                                std::string(binary) + "' " + arguments + " </dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << arguments;
+  }
+}
+
+}  // namespace
