@@ -15,6 +15,8 @@
 #   ONLY=peer|ours   run one side only (to debug the harness)
 #   MODE=hosted      measure ours in hosted mode (varnok-puzzle -root, drawing in a window
 #                    over the whole root window, as XScreenSaver runs it) instead of /s
+#   MODE=wayland     measure ours in a Wayland session (headless sway) beside the X11 path:
+#                    runs bench/wayland.sh, which has settings of its own
 #   KEEP=dir         keep the raw damage logs and per-run figures in this folder
 set -euo pipefail
 
@@ -28,9 +30,10 @@ DURATION=${DURATION:-20}
 ONLY=${ONLY:-}
 MODE=${MODE:-saver}
 case $MODE in
+  wayland) exec bash "$ROOT/bench/wayland.sh" ;;
   saver) OURS_ARGS=(/s) ;;
   hosted) OURS_ARGS=(-root) ;;
-  *) echo "MODE is saver or hosted, not $MODE" >&2; exit 2 ;;
+  *) echo "MODE is saver, hosted or wayland, not $MODE" >&2; exit 2 ;;
 esac
 PEER_DIR=/usr/libexec/xscreensaver
 # Pixels that must be lit (not black) before a run counts as showing its first complete
@@ -46,14 +49,6 @@ RESULTS=$WORK/results.txt
 : >"$RESULTS"
 
 # --- helpers -------------------------------------------------------------------------
-
-# Sum of the on-CPU nanoseconds of every thread of a process.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d", s}'; }
-# Sum of the voluntary context switches (sleeps) of every thread of a process.
-sleeps() {
-  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {printf "%d", s}'
-}
-peak_rss_kb() { awk '/^VmHWM/ {print $2}' /proc/"$1"/status 2>/dev/null || echo 0; }
 
 # Starts Xvfb on a display number it picks itself; sets XVFB_PID and DISPLAY.
 start_xvfb() {
@@ -74,18 +69,6 @@ start_xvfb() {
   exit 1
 }
 
-# Stops one process this script started and forgets it, so that the clean-up at exit
-# never signals a number the system may have handed to someone else since.
-stop_pid() {
-  local pid=$1 i kept=()
-  for i in "${PIDS[@]}"; do [ "$i" = "$pid" ] || kept+=("$i"); done
-  PIDS=("${kept[@]}")
-  kill "$pid" 2>/dev/null || return 0
-  for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-  kill -9 "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
-
 # A picture for the peer that fills the screen and has no black pixel.
 make_peer_home() {
   local size=$1 home=$WORK/peer-home-$size
@@ -100,13 +83,6 @@ imageDirectory: $home/pictures
 EOF
   fi
   echo "$home"
-}
-
-write_store() {
-  local config=$1 speed=$2
-  mkdir -p "$config/varnok-puzzle"
-  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n"Speed"=dword:%08x\r\n\r\n' "$speed" \
-    >"$config/varnok-puzzle/registry.reg"
 }
 
 # Reads a damage log and prints: first-picture ms after exec, steps a second drawn in

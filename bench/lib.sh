@@ -35,3 +35,32 @@ cleanup() {
   if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP" && cp -r "$WORK"/. "$KEEP"/; fi
   rm -rf "$WORK"
 }
+
+# ---- measuring (compare.sh, wayland.sh) ----
+
+# Sum of the on-CPU nanoseconds of every thread of a process.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d", s}'; }
+# Sum of the voluntary context switches (sleeps) of every thread of a process.
+sleeps() {
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {printf "%d", s}'
+}
+peak_rss_kb() { awk '/^VmHWM/ {print $2}' /proc/"$1"/status 2>/dev/null || echo 0; }
+
+# Stops one process this script started and forgets it, so that the clean-up at exit
+# never signals a number the system may have handed to someone else since.
+stop_pid() {
+  local pid=$1 i kept=()
+  for i in "${PIDS[@]}"; do [ "$i" = "$pid" ] || kept+=("$i"); done
+  PIDS=("${kept[@]}")
+  kill "$pid" 2>/dev/null || return 0
+  for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+write_store() {
+  local config=$1 speed=$2
+  mkdir -p "$config/varnok-puzzle"
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n"Speed"=dword:%08x\r\n\r\n' "$speed" \
+    >"$config/varnok-puzzle/registry.reg"
+}

@@ -21,6 +21,7 @@ else
   clang libclang-rt-dev
   strace
   g++-mingw-w64-x86-64-posix wine wine64
+  libwayland-dev sway swaybg swayidle xwayland grim wtype qt6-wayland procps util-linux
   "$@"
   )
 fi

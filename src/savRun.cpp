@@ -15,6 +15,7 @@
 #include "engine/ShuffleBoard.h"
 #include "forms/TDrawGrid.h"
 #include "gui/BoardStep.h"
+#include "linux/CursorOnEnter.h"
 #include "linux/KeyCommands.h"
 #include "gui/PictureTiles.h"
 #include "linux/SignalWatcher.h"
@@ -92,6 +93,7 @@ ScreenMetrics PrimaryScreenMetrics() {
 TfrmFullScreen::TfrmFullScreen(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
   frmFullScreen = this;
   BuildControls();
+  KeepCursorOnEnter(this);
   EnableDetectableAutoRepeat();  // a held key: one release, when it comes up
 }
 

@@ -1,6 +1,7 @@
 #include "savRunScreens.h"
 
 #include <QGuiApplication>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -8,18 +9,31 @@
 
 #include <memory>
 
+#include "linux/CursorOnEnter.h"
 #include "savRun.h"
 
+namespace {
+
+// On X11 the covers stand where they are put, outside the window manager's care: a
+// compositor running X programs (Xwayland) places a managed window on its focused output
+// whatever place it asks for, and made full screen there it would hide the board.
+Qt::WindowFlags CoverFlags() {
+  Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) flags |= Qt::X11BypassWindowManagerHint;
+  return flags;
+}
+
+}  // namespace
+
 TScreenCover::TScreenCover(QScreen* screen, TfrmFullScreen& form)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      screen_(screen),
-      form_(form) {
+    : QWidget(nullptr, CoverFlags()), screen_(screen), form_(form) {
   setWindowTitle(form.windowTitle());
   QPalette colours = palette();
   colours.setColor(QPalette::Window, Qt::black);
   setPalette(colours);
   setAutoFillBackground(true);
   setCursor(Qt::BlankCursor);
+  KeepCursorOnEnter(this);
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
   // Belongs to the saver window: it does not keep the program running once that closes.
@@ -38,6 +52,14 @@ void TScreenCover::FollowScreen() {
 // The pointer's place in the saver window's coordinates: one coordinate space for the
 // recorded position, whichever monitor the pointer is over.
 void TScreenCover::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = form_.mapFromGlobal(event->globalPosition().toPoint());
+  form_.FormMouseMove(event->modifiers(), at.x(), at.y());
+}
+
+// The pointer coming over from another window is a move. X11 reports one itself; Wayland
+// reports only the entry, at the new place.
+void TScreenCover::enterEvent(QEnterEvent* event) {
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) return;
   const QPoint at = form_.mapFromGlobal(event->globalPosition().toPoint());
   form_.FormMouseMove(event->modifiers(), at.x(), at.y());
 }
@@ -83,10 +105,14 @@ void TBlankScreens::CoverScreens() {
 
 void TBlankScreens::RemoveScreen(QScreen* screen) { covers_.erase(screen); }
 
-// When the saver window goes, so do the covers, at once.
+// When the saver window goes, the covers go from the screen at once.
 bool TBlankScreens::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &form_ && event->type() == QEvent::Hide) {
     active_ = false;
+    for (auto& [screen, cover] : covers_) {
+      cover->hide();
+      hidden_.push_back(std::move(cover));
+    }
     covers_.clear();
   }
   return false;

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QScreen;
 class TfrmFullScreen;
@@ -25,6 +26,7 @@ class TScreenCover final : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
@@ -49,5 +51,8 @@ class TBlankScreens final : public QObject {
 
   TfrmFullScreen& form_;
   std::map<QScreen*, std::unique_ptr<TScreenCover>> covers_;
+  // Covers hidden when the saver window went; freed with this object, since the event
+  // that ended the saver may still be running in one of them.
+  std::vector<std::unique_ptr<TScreenCover>> hidden_;
   bool active_ = true;
 };

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "linux/RunConfiguration.h"
+#include "platform/SaverInstanceLock.h"
 #include "savHosted.h"
 #include "savInit.h"
 #include "savRun.h"
@@ -26,16 +27,63 @@ bool ListsOffscreen(const std::string& platforms) {
   return (";" + platforms + ";").find(";offscreen;") != std::string::npos;
 }
 
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The platforms to try when the user chose none. In a Wayland session the program runs
+// on the compositor itself first, then on its X server (Xwayland), if any. Drawing in
+// another program's window is an X11 service: the hosted mode asks for X alone.
+std::string DefaultPlatforms() {
+  if (RunMode != rmHosted && !Environment("WAYLAND_DISPLAY").empty()) return "wayland;xcb";
+  return "xcb";
+}
+
 // Qt aborts with a page of text, or with a core dump and nothing at all, when it finds
 // no display. Offer it the offscreen platform as a last resort after whatever the user
 // chose, and treat landing there as "no display".
 void PreferRealDisplay() {
-  const char* chosen = std::getenv("QT_QPA_PLATFORM");
-  RequestedPlatforms = chosen != nullptr ? chosen : "";
+  RequestedPlatforms = Environment("QT_QPA_PLATFORM");
   if (ListsOffscreen(RequestedPlatforms)) return;  // the user asked for no display
-  const std::string platforms = RequestedPlatforms.empty() ? "xcb" : RequestedPlatforms;
+  const std::string platforms =
+      RequestedPlatforms.empty() ? DefaultPlatforms() : RequestedPlatforms;
   setenv("QT_QPA_PLATFORM", (platforms + ";offscreen").c_str(), 1);
   QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.*=false"));
+  // The windows draw into shared memory only. Without this Qt's Wayland platform sets up
+  // OpenGL at start, and with Mesa's software renderer that maps some 50 MB (LLVM) that
+  // nothing here uses. A choice of the user's stands.
+  setenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none", 0);
+}
+
+// The display the saver will show on: the compositor's when Wayland is tried first,
+// else the X server's.
+std::string SaverDisplay() {
+  const std::string platforms =
+      RequestedPlatforms.empty() ? DefaultPlatforms() : RequestedPlatforms;
+  const bool waylandFirst = platforms.rfind("wayland", 0) == 0;
+  return waylandFirst ? Environment("WAYLAND_DISPLAY") : Environment("DISPLAY");
+}
+
+// Held from before the first window until the program ends.
+SaverInstanceLock SaverLock;
+
+// Whether a full-screen saver of this user already runs on this display. Idle daemons
+// start the saver again when a forgiven move resets their timer; the second copy ends
+// at once instead of stacking over the first.
+bool SaverAlreadyRuns() {
+  if (RunMode != rmSaver) return false;
+  const std::string path = SaverLockPath(Environment("XDG_RUNTIME_DIR"), SaverDisplay());
+  return SaverLock.Take(path) == SaverInstanceLock::Result::HeldElsewhere;
+}
+
+void PrintNoDisplay() {
+  if (RunMode == rmHosted)
+    std::fprintf(stderr,
+                 "varnok-puzzle: no X display found (is DISPLAY set?); drawing in another "
+                 "window needs an X server\n");
+  else
+    std::fprintf(stderr, "varnok-puzzle: no display found (is DISPLAY or WAYLAND_DISPLAY set?)\n");
 }
 
 bool OnlyOffscreenFound() {
@@ -63,13 +111,14 @@ void DropMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 int RunWindowMode(int argc, char** argv) {
   PreferRealDisplay();
+  if (SaverAlreadyRuns()) return 0;
   // Start-up chatter of the platform plugins (missing runtime folder, fallbacks) is
   // not for the user; real warnings later on still get through.
   PreviousMessageHandler = qInstallMessageHandler(DropMessage);
   QApplication application(argc, argv);
   qInstallMessageHandler(PreviousMessageHandler);
   if (OnlyOffscreenFound()) {
-    std::fprintf(stderr, "varnok-puzzle: no display found (is DISPLAY set?)\n");
+    PrintNoDisplay();
     return 2;
   }
   if (TooFewColours()) {

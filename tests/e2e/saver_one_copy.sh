@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# One full-screen saver per user and display: a second /s while one runs ends at once
+# with exit code 0 and no window; the settings dialog, the hosted mode and a saver on
+# another display still start; once the first has gone, by leaving or by being killed,
+# the next /s runs.
+# Use: saver_one_copy.sh <path-of-varnok-puzzle>
+
+source "$(dirname "$0")/lib/common.sh"
+SSAVER=$1
+
+start_xvfb 800x600
+FIRST_DISPLAY=$DISPLAY
+start_saver "$SSAVER"
+FIRST=$SAVER_PID
+
+# A second copy on the same display.
+windows_before=$(xdotool search --onlyvisible --name "^Varnok Puzzle" | wc -l)
+started=$(date +%s%N)
+code=0
+timeout 10 "$SSAVER" /s 2>"$E2E_TMP/second.err" || code=$?
+took_ms=$(( ($(date +%s%N) - started) / 1000000 ))
+[ "$code" = 0 ] || fail "the second /s: exit code $code: $(cat "$E2E_TMP/second.err")"
+[ "$took_ms" -lt 2000 ] || fail "the second /s took $took_ms ms to end"
+[ ! -s "$E2E_TMP/second.err" ] || fail "the second /s wrote: $(cat "$E2E_TMP/second.err")"
+[ "$(xdotool search --onlyvisible --name "^Varnok Puzzle" | wc -l)" = "$windows_before" ] ||
+  fail "the second /s left a window"
+kill -0 "$FIRST" 2>/dev/null || fail "the second /s ended the first"
+
+# The settings dialog and the hosted mode are not held back.
+"$SSAVER" /c &
+CONFIG=$!
+E2E_PIDS+=("$CONFIG")
+wait_for_window "^Settings for Varnok Puzzle" >/dev/null || fail "/c opened no dialog while /s runs"
+kill "$CONFIG"
+"$SSAVER" -root 2>"$E2E_TMP/hosted.err" &
+HOSTED=$!
+E2E_PIDS+=("$HOSTED")
+sleep 1.5
+kill -0 "$HOSTED" 2>/dev/null || fail "-root ended while /s runs: $(cat "$E2E_TMP/hosted.err")"
+kill "$HOSTED"
+
+# Another display has its own saver.
+start_xvfb 640x480
+"$SSAVER" /s 2>"$E2E_TMP/other.err" &
+OTHER=$!
+E2E_PIDS+=("$OTHER")
+wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver on the second display"
+kill -TERM "$OTHER"
+wait_exit "$OTHER" 5 >/dev/null || fail "the saver on the second display did not end"
+export DISPLAY=$FIRST_DISPLAY
+
+# The first leaves as a user makes it leave; the next one runs.
+xdotool key x
+wait_exit "$FIRST" 5 >/dev/null || fail "the first saver did not leave on a key"
+start_saver "$SSAVER"
+SECOND=$SAVER_PID
+# Killed, it holds nothing either.
+kill -KILL "$SECOND"
+wait "$SECOND" 2>/dev/null || true
+start_saver "$SSAVER"
+kill -TERM "$SAVER_PID"
+wait_exit "$SAVER_PID" 5 >/dev/null || fail "the last saver did not end"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
+echo "PASS"

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Started on idle in a Wayland session, as swayidle runs it (timeout N 'varnok-puzzle
+# /s'): the saver opens; a pointer move that does not end it (the leaving rules let the
+# first ones pass) resets the compositor's idle timer, the next timeout starts /s again,
+# and that second copy ends at once, leaving exactly the first one running, which a key
+# then ends.
+# Use: wayland_idle.sh <path-of-varnok-puzzle>   (VIRTUAL_POINTER: the pointer client)
+
+source "$(dirname "$0")/lib/common.sh"
+source "$(dirname "$0")/lib/wayland.sh" "$1"
+command -v swayidle >/dev/null || fail "swayidle is not installed (scripts/setup.sh installs it)"
+
+start_sway 1024x768
+pointer move 700 600
+spawn_as_user swayidle timeout 2 "$PROGRAM /s; echo ended \$? >>$WL_DIR/idle.log" >"$E2E_TMP/swayidle.log" 2>&1
+
+# The saver processes of this test's session.
+copies() { pgrep -u "$WL_UID" -f "^$PROGRAM /s" || true; }
+
+wait_for_sway_window "Varnok Puzzle" || fail "swayidle started no saver"
+sleep 1
+first=$(copies)
+[ "$(echo "$first" | wc -w)" = 1 ] || fail "expected one saver, found: $first"
+
+pointer move 650 550  # not yet activity: the saver stays, the idle timer starts again
+most=1
+for i in $(seq 1 50); do  # five seconds: two and a half timeouts
+  now=$(copies | wc -w)
+  [ "$now" -gt "$most" ] && most=$now
+  sleep 0.1
+done
+grep -q '^ended 0$' "$WL_DIR/idle.log" 2>/dev/null || fail "no second /s ran and ended with exit 0"
+[ "$(copies)" = "$first" ] || fail "the saver running now is not the first one: $(copies)"
+echo "most copies seen at once: $most"
+[ "$most" -le 2 ] || fail "$most copies ran at once"
+
+keys x
+for i in $(seq 1 50); do [ -z "$(copies)" ] && break; sleep 0.1; done
+[ -z "$(copies)" ] || fail "the saver did not leave on a key"
+echo "PASS"
