@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The .scr end to end under Wine on a private Xvfb display, driven with xdotool:
+# The .scr end to end under Wine on an X display (with_xvfb.sh), driven with xdotool:
 #  - /p 1234 ends at once and shows no window;
 #  - /c shows the settings dialog in English; Cancel (Esc) ends it and writes nothing;
 #  - the language switched to Czech in the dialog shows the Czech texts; OK writes the
@@ -22,20 +22,6 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-
-# A display of our own.
-for display in $(seq 150 199); do
-  [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  export DISPLAY=":$display"
-  for _ in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.05
-  done
-  xdpyinfo >/dev/null 2>&1 && break
-  fail "Xvfb did not start on :$display"
-done
 
 # A Wine prefix of our own, its server kept up for the whole test. Wine draws the
 # windows' frames itself (there is no window manager), so the title bar shows.
