@@ -16,7 +16,8 @@
 #include "forms/win32/Win32Text.h"
 
 #include <windows.h>
-#include <commctrl.h>
+
+#include <commctrl.h>  // after <windows.h>, whose types it uses
 
 namespace {
 
@@ -130,42 +131,48 @@ TEST(Win32Forms, EscPressesTheCancelButtonAndTheCloseBoxAsksTheForm) {
   EXPECT_FALSE(IsWindowVisible(Win32WindowOf(form)));
 
   // Enter, through the dialog keys of the modal loop, presses the default button.
-  form.OnShow = [&form] {
-    PostMessageW(Win32WindowOf(form), WM_KEYDOWN, VK_RETURN, 0);
-  };
+  form.OnShow = [&form] { PostMessageW(Win32WindowOf(form), WM_KEYDOWN, VK_RETURN, 0); };
   EXPECT_EQ(form.ShowModal(), mrOk);
 }
 
-// A worker whose one call ends the modal showing of a form.
-class EndingThread final : public TThread {
+// A worker that hands the GUI thread many calls in a row, as the saver's thread does
+// every step, and whose last call ends the modal showing of a form.
+class CallingThread final : public TThread {
  public:
-  explicit EndingThread(TForm& form) : form_(form) { Start(); }
-  ~EndingThread() override {
+  static constexpr int kCalls = 300;
+  explicit CallingThread(TForm& form) : form_(form) { Start(); }
+  ~CallingThread() override {
     Terminate();
     WaitFor();
   }
-  DWORD calledOn = 0;
+  int calls = 0;         // GUI thread
+  bool allOnGui = true;  // GUI thread
 
  protected:
   void Execute() override {
-    Sleep(200);
-    Synchronize([this] {
-      calledOn = GetCurrentThreadId();
-      form_.SetModalResult(mrOk);
-    });
+    Sleep(100);
+    for (int i = 0; i < kCalls && !Terminated(); ++i) {
+      Synchronize([this] {
+        ++calls;
+        allOnGui = allOnGui && GetCurrentThreadId() == guiThread;
+      });
+    }
+    Synchronize([this] { form_.SetModalResult(mrOk); });
   }
 
  private:
   TForm& form_;
+  const DWORD guiThread = GetCurrentThreadId();  // made on the GUI thread
 };
 
 TEST(Win32Forms, SynchronizeIsServedInsideAModalLoop) {
   TForm form;
-  EndingThread worker(form);
+  CallingThread worker(form);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(form.ShowModal(), mrOk);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_EQ(worker.calledOn, GetCurrentThreadId());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(worker.calls, CallingThread::kCalls);
+  EXPECT_TRUE(worker.allOnGui);
 }
 
 TEST(Win32Forms, ResourcesComeOutAsTheirFiles) {

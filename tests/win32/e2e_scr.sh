@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The .scr end to end under Wine on an X display (with_xvfb.sh), driven with xdotool:
-#  - /p 1234 ends at once and shows no window;
+#  - /p 1234 ends at once and shows no window; /a 1234 ends;
 #  - /c shows the settings dialog in English; Cancel (Esc) ends it and writes nothing;
 #  - the language switched to Czech in the dialog shows the Czech texts; OK writes the
 #    four values under HKCU\Software\Varnok Puzzle, read back with `wine reg query`.
@@ -43,6 +43,9 @@ done
 wait "$preview" || fail "/p ended with status $?"
 elapsed=$((($(date +%s%N) - start) / 1000000))
 [ "$elapsed" -lt 10000 ] || fail "/p took $elapsed ms"
+
+# --- /a: the system's password change (Wine's MPR.DLL has none), then the end ---------
+timeout 30 wine "$scr" /a 1234 || fail "/a ended with status $?"
 
 # --- /c ---------------------------------------------------------------------------------
 

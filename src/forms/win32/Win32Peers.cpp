@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "forms/Backend.h"
@@ -17,7 +17,8 @@
 
 // After our headers: <windows.h> defines names our headers use.
 #include <windows.h>
-#include <commctrl.h>
+
+#include <commctrl.h>  // after <windows.h>, whose types it uses
 
 namespace {
 
@@ -244,12 +245,14 @@ class Win32EditPeer final : public Win32ControlPeer {
 // The panel is a window of the forms' class: it passes its children's notices on.
 class Win32PanelPeer final : public Win32ControlPeer {
  public:
-  explicit Win32PanelPeer(TControl& control) : Win32ControlPeer(control, kFormClass, WS_CLIPSIBLINGS) {}
+  explicit Win32PanelPeer(TControl& control)
+      : Win32ControlPeer(control, kFormClass, WS_CLIPSIBLINGS) {}
 
  protected:
   void KindChanged(TProperty what) override {
     if (what != TProperty::Style) return;
-    LONG_PTR exStyle = GetWindowLongPtrW(window_, GWL_EXSTYLE) & ~(WS_EX_STATICEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME);
+    LONG_PTR exStyle = GetWindowLongPtrW(window_, GWL_EXSTYLE) &
+                       ~(WS_EX_STATICEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME);
     switch (static_cast<TPanel&>(control_).BevelOuter()) {
       case TBevelCut::bvNone:
         break;
@@ -309,7 +312,8 @@ class Win32RadioGroupPeer final : public Win32ControlPeer {
   void Command(HWND from, int code) override {
     if (code != BN_CLICKED) return;
     for (std::size_t i = 0; i < buttons_.size(); ++i)
-      if (buttons_[i] == from) static_cast<TRadioGroup&>(control_).SetItemIndex(static_cast<int>(i));
+      if (buttons_[i] == from)
+        static_cast<TRadioGroup&>(control_).SetItemIndex(static_cast<int>(i));
   }
   std::vector<HWND> TabWindows() const override { return buttons_; }
   HWND Button(int index) const {
@@ -372,10 +376,9 @@ class Win32RadioGroupPeer final : public Win32ControlPeer {
       // The first button starts a group: the arrow keys move within it, Tab leaves it.
       const DWORD style =
           WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
-      HWND button = CreateWindowExW(0, L"BUTTON", Widen(items[i]).c_str(), style, 0, 0, 0, 0,
-                                    GetParent(window_),
-                                    reinterpret_cast<HMENU>(INT_PTR{nextControlId++}),
-                                    GetModuleHandleW(nullptr), nullptr);
+      HWND button = CreateWindowExW(
+          0, L"BUTTON", Widen(items[i]).c_str(), style, 0, 0, 0, 0, GetParent(window_),
+          reinterpret_cast<HMENU>(INT_PTR{nextControlId++}), GetModuleHandleW(nullptr), nullptr);
       SetWindowLongPtrW(button, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control_));
       SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control_.Font())), FALSE);
       // Above the frame, so the frame does not paint over them.
@@ -392,7 +395,8 @@ class Win32RadioGroupPeer final : public Win32ControlPeer {
 class Win32TrackBarPeer final : public Win32ControlPeer {
  public:
   explicit Win32TrackBarPeer(TControl& control)
-      : Win32ControlPeer(control, TRACKBAR_CLASSW, TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS | WS_TABSTOP) {}
+      : Win32ControlPeer(control, TRACKBAR_CLASSW,
+                         TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS | WS_TABSTOP) {}
 
   void Command(HWND, int) override {
     if (quiet_) return;
@@ -461,7 +465,8 @@ class Win32FormPeer final : public TFormPeer {
   }
   void SetFocus() override { SetForegroundWindow(window_); }
   void Repaint() override {
-    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(window_, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   }
 
   void ShowModal() override {
@@ -545,7 +550,8 @@ class Win32FormPeer final : public TFormPeer {
   // A dialog's Width and Height are its client size; a borderless form has no frame.
   void ApplyBounds() {
     RECT r{form_.Left(), form_.Top(), form_.Left() + form_.Width(), form_.Top() + form_.Height()};
-    AdjustWindowRectEx(&r, Style(), FALSE, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+    AdjustWindowRectEx(&r, Style(), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
     SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -622,7 +628,8 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_HSCROLL:
       if (lParam != 0 && ControlOf(reinterpret_cast<HWND>(lParam)) != nullptr) {
-        if (auto* peer = dynamic_cast<Win32ControlPeer*>(ControlOf(reinterpret_cast<HWND>(lParam))->Peer()))
+        if (auto* peer =
+                dynamic_cast<Win32ControlPeer*>(ControlOf(reinterpret_cast<HWND>(lParam))->Peer()))
           peer->Command(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
       }
       return 0;
@@ -640,7 +647,8 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return TRUE;
       }
       const TControl* control = ControlOf(reinterpret_cast<HWND>(wParam));
-      if (LOWORD(lParam) == HTCLIENT && control != nullptr && control->Cursor() == TCursor::crNone) {
+      if (LOWORD(lParam) == HTCLIENT && control != nullptr &&
+          control->Cursor() == TCursor::crNone) {
         SetCursor(nullptr);
         return TRUE;
       }
@@ -702,8 +710,8 @@ std::string Narrow(const std::wstring& text) {
   const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);
   std::string narrow(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
-                      length, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length,
+                      nullptr, nullptr);
   return narrow;
 }
 

@@ -101,6 +101,15 @@ HWND Receiver() {
   return receiverWindow;
 }
 
+// Waits until the GUI thread has run the call. In GCC 12's library for this target a
+// semaphore's plain acquire can miss its release (the wait has no futex to sleep on and
+// a wake-up may be lost), which left a worker asleep for good after its call had run;
+// a wait in short slices sees the release at the latest one slice later.
+void AwaitCall(std::binary_semaphore& done) {
+  while (!done.try_acquire_for(std::chrono::milliseconds(5))) {
+  }
+}
+
 // Posts the call; a post that fails (no receiver any more) runs nothing and releases.
 void Post(TThread* thread, const std::function<void()>* method, std::binary_semaphore& done) {
   auto* call = new PendingCall{thread, method};
@@ -165,7 +174,7 @@ void TThread::Synchronize(const std::function<void()>& method) {
     return;
   }
   Post(this, &method, callDone_);
-  callDone_.acquire();
+  AwaitCall(callDone_);
 }
 
 bool TThread::SynchronizeAndSleep(const std::function<void()>& method, int milliseconds) {
@@ -175,7 +184,7 @@ bool TThread::SynchronizeAndSleep(const std::function<void()>& method, int milli
   }
   Post(this, &method, callDone_);
   const bool slept = Sleep(milliseconds);
-  callDone_.acquire();  // long released unless the GUI thread was busy for the whole delay
+  AwaitCall(callDone_);  // long released unless the GUI thread was busy for the whole delay
   return slept;
 }
 
