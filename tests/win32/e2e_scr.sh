@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The .scr end to end under Wine on an X display (with_xvfb.sh), driven with xdotool:
+# The .scr end to end under Wine on an X display, in a Wine prefix of its own
+# (with_wine_display.sh), driven with xdotool:
 #  - /p 1234 ends at once and shows no window; /a 1234 ends;
 #  - /c shows the settings dialog in English; Cancel (Esc) ends it and writes nothing;
 #  - the language switched to Czech in the dialog shows the Czech texts; OK writes the
@@ -14,7 +15,6 @@ pids=()
 cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  WINEPREFIX=$work/wine wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -23,13 +23,6 @@ fail() {
   exit 1
 }
 
-# A Wine prefix of our own, its server kept up for the whole test. Wine draws the
-# windows' frames itself (there is no window manager), so the title bar shows.
-export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
-wineserver -p
-wineboot -i >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
 key='HKCU\Software\Varnok Puzzle'
 
 # --- /p: nothing, at once ---------------------------------------------------------------

@@ -475,15 +475,20 @@ class Win32FormPeer final : public TFormPeer {
     if (ownerWasEnabled) EnableWindow(owner, FALSE);
     modalDone_ = false;
     Show();
-    MSG message;
+    // Peeks, and sleeps in slices between messages, rather than waiting in GetMessageW:
+    // under Wine, with other programs busy on the same server, a modal loop was seen
+    // asleep in GetMessageW with its posted close request never served.
     while (!modalDone_) {
-      const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-      if (got == 0) {
+      MSG message;
+      if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) == 0) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        continue;
+      }
+      if (message.message == WM_QUIT) {
         // The program is ending: the loop outside ours must see the request too.
         PostQuitMessage(static_cast<int>(message.wParam));
         break;
       }
-      if (got < 0) break;
       if (!IsDialogMessageW(window_, &message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
