@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows build: the toolkit-free core, the Win32 platform and their tests,
-# cross-built with mingw-w64 and run under Wine (no display needed).
+# The Windows build: the toolkit-free core, the Win32 platform, the forms on the Win32
+# back end, the .scr and their tests, cross-built with mingw-w64 and run under Wine (the
+# .scr's end-to-end test starts a display and a Wine prefix of its own).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/setup.sh

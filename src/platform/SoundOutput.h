@@ -17,7 +17,15 @@ inline constexpr std::uint16_t NoStop = 0x0010;     // fail rather than cut a so
 class SoundOutput {
  public:
   virtual ~SoundOutput() = default;
+
+  // Whether there is an output device to play on.
   virtual bool HasDevice() = 0;
+
+  // Starts playing `wave`, a complete RIFF WAVE image. Unless the flags hold NoStop, a
+  // sound still playing is cut off. The output plays the bytes in place: they must stay
+  // valid until the sound ends or is replaced. Returns whether it started.
   virtual bool Play(std::span<const std::uint8_t> wave, std::uint16_t flags) = 0;
+
+  // Cuts off the sound that plays, if any.
   virtual void Stop() = 0;
 };

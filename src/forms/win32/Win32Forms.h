@@ -1,0 +1,15 @@
+#pragma once
+// The Win32 back end's own view of the forms framework: the window behind a control, for
+// the Windows main block and for tests. Declares the handle type as <windows.h> does, so
+// that this header need not include it.
+
+#include "forms/Controls.h"
+
+struct HWND__;
+typedef HWND__* HWND;
+
+// The window that shows `control` (a form's top-level window, a control's child window).
+HWND Win32WindowOf(const TControl& control);
+
+// The button of a radio group's item; null for no such item.
+HWND Win32RadioButtonOf(const TRadioGroup& group, int index);
