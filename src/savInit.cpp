@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -252,4 +253,25 @@ void ChangePassword() {
   std::unique_ptr<PasswordLibrary> library =
       system.LoadPasswordLibrary(SystemLibraryPath(system, "MPR.DLL"));
   if (library && library->HasPwdChangePassword()) library->PwdChangePassword("SCRSAVE", HostWindow);
+}
+
+std::optional<int> RunWithoutWindow(const std::string& storePlace) {
+  switch (RunMode) {
+    case rmHelp:
+      std::fputs(UsageText(storePlace).c_str(), stdout);
+      return 0;
+    case rmVersion:
+      std::puts(VersionText().c_str());
+      return 0;
+    case rmUnknownOption:
+      std::fprintf(stderr, "varnok-puzzle: %s\n", CommandLineError.c_str());
+      return 2;
+    case rmPreview:
+      return 0;  // nothing is drawn into the preview window
+    case rmChangePassword:
+      if (HostWindow != 0) ChangePassword();
+      return 0;
+    default:
+      return std::nullopt;
+  }
 }

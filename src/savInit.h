@@ -69,3 +69,8 @@ std::string VersionText();
 
 // Runs the system's dialog that changes the screen-saver password, where there is one.
 void ChangePassword();
+
+// The run modes that need no window (help, version, an unknown option, the preview, the
+// password change) done here; their exit code, or nothing when a window mode is to run.
+// `storePlace` is where the usage text says the settings live.
+std::optional<int> RunWithoutWindow(const std::string& storePlace);

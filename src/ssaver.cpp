@@ -2,6 +2,7 @@
 // system is touched, then runs exactly that mode and ends.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,22 +12,10 @@
 
 int main(int argc, char** argv) {
   ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const std::string storePlace = RegistryFileStore::DefaultPath().string();
+  if (const std::optional<int> code = RunWithoutWindow(storePlace)) return *code;
 
   switch (RunMode) {
-    case rmHelp:
-      std::fputs(UsageText(RegistryFileStore::DefaultPath().string()).c_str(), stdout);
-      return 0;
-    case rmVersion:
-      std::puts(VersionText().c_str());
-      return 0;
-    case rmUnknownOption:
-      std::fprintf(stderr, "varnok-puzzle: %s\n", CommandLineError.c_str());
-      return 2;
-    case rmPreview:
-      return 0;  // nothing is drawn into the preview window
-    case rmChangePassword:
-      if (HostWindow != 0) ChangePassword();
-      return 0;
     case rmHosted:
       if (!Hosted.Error.empty()) {
         std::fprintf(stderr, "varnok-puzzle: %s\n", Hosted.Error.c_str());

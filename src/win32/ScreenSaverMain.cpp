@@ -3,6 +3,7 @@
 // that mode runs on the Win32 back end of the forms.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,22 +26,9 @@ int RunConfiguration() {
 
 int main(int argc, char** argv) {
   ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (const std::optional<int> code = RunWithoutWindow(kStorePlace)) return *code;
 
   switch (RunMode) {
-    case rmHelp:
-      std::fputs(UsageText(kStorePlace).c_str(), stdout);
-      return 0;
-    case rmVersion:
-      std::puts(VersionText().c_str());
-      return 0;
-    case rmUnknownOption:
-      std::fprintf(stderr, "varnok-puzzle: %s\n", CommandLineError.c_str());
-      return 2;
-    case rmPreview:
-      return 0;  // nothing is drawn into the preview window
-    case rmChangePassword:
-      if (HostWindow != 0) ChangePassword();
-      return 0;
     case rmDefault:
     case rmConfigure:
       return RunConfiguration();
