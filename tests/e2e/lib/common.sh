@@ -177,6 +177,31 @@ analyse_sounds() {
     "$E2E_TMP/click.txt" "$E2E_TMP/buzz.txt" "$E2E_TMP/heard.txt"
 }
 
+# Checks an analysis (file $1, from analyse_sounds) of the sequence POSUN, 0.7 s, PIVO,
+# 1.5 s, POSUN, 0.7 s, BLBE: each click found whole, PIVO for about as long as it was let
+# play and cut off by the second click, BLBE whole.
+check_click_pivo_click_buzz() {
+  local analysis=$1 pivoStart pivoEnd buzzStart buzzEnd buzzLoud buzz
+  local -a clicks sounds
+  mapfile -t clicks < <(awk '$1 == "click" { print $2 }' "$analysis")
+  mapfile -t sounds < <(awk '$1 == "sound" { print $2, $3, $4 }' "$analysis")
+  buzz=$(awk '$1 == "buzz" { print $2 }' "$analysis")
+  [ "${#clicks[@]}" -eq 2 ] || fail "expected the click whole twice, found it ${#clicks[@]} times"
+  [ "${#sounds[@]}" -eq 2 ] || fail "expected PIVO and BLBE besides the clicks, found ${#sounds[@]} sounds"
+  read -r pivoStart pivoEnd _ <<<"${sounds[0]}"
+  read -r buzzStart buzzEnd buzzLoud <<<"${sounds[1]}"
+
+  within "$(minus "$pivoStart" "${clicks[0]}")" 0.7 0.4 ||
+    fail "PIVO started $(minus "$pivoStart" "${clicks[0]}") s after the click, not about 0.7 s"
+  within "$(minus "$pivoEnd" "$pivoStart")" 1.5 0.4 ||
+    fail "PIVO played $(minus "$pivoEnd" "$pivoStart") s, not about the 1.5 s before the second click"
+  within "$(minus "${clicks[1]}" "$pivoEnd")" 0.05 0.055 ||
+    fail "the second click came $(minus "${clicks[1]}" "$pivoEnd") s after PIVO stopped: it did not cut PIVO off"
+  within "$(minus "$buzzStart" "${clicks[1]}")" 0.7 0.4 ||
+    fail "BLBE started $(minus "$buzzStart" "${clicks[1]}") s after the second click, not about 0.7 s"
+  [ "$buzzLoud" -eq "$buzz" ] || fail "BLBE was heard with $buzzLoud loud samples of its $buzz"
+}
+
 # within A B TOLERANCE: |A - B| <= TOLERANCE
 within() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { exit !(a - b <= t && b - a <= t) }'; }
 minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a - b }'; }
