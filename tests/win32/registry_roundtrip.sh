@@ -19,10 +19,11 @@ VARNOK_REG_FILE=$work/export.reg wine "$tests" --gtest_filter=RegistryRoundTrip.
 
 # Two programs rewriting one value at once, after WriteForExport emptied the key.
 VARNOK_REG_FILE=unused wine "$tests" --gtest_filter=RegistryRoundTrip.WriteForExport >/dev/null
-VARNOK_REG_FILE=unused wine "$tests" --gtest_filter=RegistryRoundTrip.CountInRewrites >/dev/null &
+VARNOK_REG_FILE=unused wine "$tests" --gtest_filter=RegistryRoundTrip.CountInRewrites >"$work/first.log" 2>&1 &
 first=$!
-VARNOK_REG_FILE=unused wine "$tests" --gtest_filter=RegistryRoundTrip.CountInRewrites >/dev/null &
+VARNOK_REG_FILE=unused wine "$tests" --gtest_filter=RegistryRoundTrip.CountInRewrites >"$work/second.log" 2>&1 &
 second=$!
-wait $first
-wait $second
+for program in first second; do
+  wait "${!program}" || { echo "the $program program failed:"; cat "$work/$program.log"; exit 1; }
+done
 VARNOK_REG_FILE=unused wine "$tests" --gtest_filter=RegistryRoundTrip.CountedByTwoPrograms
