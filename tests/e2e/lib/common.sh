@@ -109,6 +109,17 @@ wait_exit() {
   return 1
 }
 
+# Waits up to $2 seconds for process $1, of any parent, to be gone (wait_exit, which
+# collects an exit code, takes children of this shell only); false when it still runs.
+process_gone() {
+  local pid=$1 limit=$2 i
+  for i in $(seq 1 $((limit * 10))); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$pid" 2>/dev/null
+}
+
 skip() {
   echo "SKIP: $*"
   exit 77
