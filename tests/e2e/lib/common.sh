@@ -188,6 +188,18 @@ analyse_sounds() {
     "$E2E_TMP/click.txt" "$E2E_TMP/buzz.txt" "$E2E_TMP/heard.txt"
 }
 
+# Analyses the recording $1 against the sounds of folder $2 (analyse_sounds), shows what
+# was heard, and leaves it in CLICKS (the start of every whole click), HEARD (one
+# "START END LOUD" for every other sound) and BUZZ (BLBE's loud samples).
+hear_sounds() {
+  analyse_sounds "$1" "$2" >"$E2E_TMP/analysis.txt"
+  echo "heard:"
+  sed 's/^/  /' "$E2E_TMP/analysis.txt"
+  mapfile -t CLICKS < <(awk '$1 == "click" { print $2 }' "$E2E_TMP/analysis.txt")
+  mapfile -t HEARD < <(awk '$1 == "sound" { print $2, $3, $4 }' "$E2E_TMP/analysis.txt")
+  BUZZ=$(awk '$1 == "buzz" { print $2 }' "$E2E_TMP/analysis.txt")
+}
+
 # within A B TOLERANCE: |A - B| <= TOLERANCE
 within() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { exit !(a - b <= t && b - a <= t) }'; }
 minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a - b }'; }
