@@ -25,10 +25,7 @@ sleep 0.7
 xdotool mousemove 516 570 click --repeat 2 --delay 10 1
 sleep 0.7
 stop_sound_recording
-xdotool key Escape
-wait_exit "$SAVER_PID" 10 >/dev/null || fail "Esc did not end the program"
-[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Esc"
-[ ! -s "$E2E_TMP/stderr" ] || fail "the program printed: $(cat "$E2E_TMP/stderr")"
+leave_with_escape
 
 hear_sounds "$E2E_TMP/recording.raw" "$sounds"
 [ "${#HEARD[@]}" -eq 2 ] || fail "expected PIVO and BLBE as the sounds besides the clicks, found ${#HEARD[@]}"

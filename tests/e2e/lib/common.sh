@@ -76,6 +76,15 @@ start_saver() {
   sleep 0.5
 }
 
+# Ends the saver started by start_saver with Esc, the clean way out: exit code 0 and
+# nothing on stderr.
+leave_with_escape() {
+  xdotool key Escape
+  wait_exit "$SAVER_PID" 10 >/dev/null || fail "Esc did not end the program"
+  [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Esc"
+  [ ! -s "$E2E_TMP/stderr" ] || fail "the program printed: $(cat "$E2E_TMP/stderr")"
+}
+
 # Waits until a window whose name matches $1 is mapped; prints its id.
 wait_for_window() {
   local name=$1 i id
