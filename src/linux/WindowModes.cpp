@@ -107,6 +107,15 @@ void DropMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     PreviousMessageHandler(type, context, message);
 }
 
+// Qt 6.4 sometimes hangs for good while it closes its Wayland connection: its event
+// thread waits in wl_display_read_events for a read that never comes, and the
+// application's destructor waits for that thread. By now the windows are gone and
+// everything is written, so the process ends here instead.
+[[noreturn]] void EndBeforeWaylandTeardown(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
 }  // namespace
 
 int RunWindowMode(int argc, char** argv) {
@@ -127,12 +136,18 @@ int RunWindowMode(int argc, char** argv) {
                  QGuiApplication::primaryScreen()->depth());
     return 2;
   }
+  int code;
   switch (RunMode) {
     case rmSaver:
-      return RunSaver(application);
+      code = RunSaver(application);
+      break;
     case rmHosted:
-      return RunHosted(application);
+      code = RunHosted(application);
+      break;
     default:
-      return RunConfiguration(application);
+      code = RunConfiguration(application);
+      break;
   }
+  if (QGuiApplication::platformName() == QLatin1String("wayland")) EndBeforeWaylandTeardown(code);
+  return code;
 }

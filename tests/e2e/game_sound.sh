@@ -28,6 +28,7 @@ stop_sound_recording
 leave_with_escape
 
 hear_sounds "$E2E_TMP/recording.raw" "$sounds"
+read_sounds "$E2E_TMP/analysis.txt"
 [ "${#HEARD[@]}" -eq 2 ] || fail "expected PIVO and BLBE as the sounds besides the clicks, found ${#HEARD[@]}"
 [ "${#CLICKS[@]}" -eq 2 ] || fail "expected the slides' click whole twice, found it ${#CLICKS[@]} times"
 read -r buzzStart _ buzzLoud <<<"${HEARD[1]}"

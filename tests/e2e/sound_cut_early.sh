@@ -21,6 +21,7 @@ stop_sound_recording
 cat "$E2E_TMP/player.log"
 
 hear_sounds "$E2E_TMP/recording.raw" "$sounds"
+read_sounds "$E2E_TMP/analysis.txt"
 [ "${#CLICKS[@]}" -eq 3 ] || fail "expected the click whole three times, found it ${#CLICKS[@]} times"
 [ "${#HEARD[@]}" -eq 1 ] || fail "expected BLBE as the one sound besides the clicks, found ${#HEARD[@]}"
 read -r buzzStart _ buzzLoud <<<"${HEARD[0]}"

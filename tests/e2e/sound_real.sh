@@ -35,20 +35,7 @@ sleep 0.5
 stop_sound_recording
 
 hear_sounds "$E2E_TMP/recording.raw" "$sounds"
-[ "${#CLICKS[@]}" -eq 2 ] || fail "expected the click whole twice, found it ${#CLICKS[@]} times"
-[ "${#HEARD[@]}" -eq 2 ] || fail "expected PIVO and BLBE besides the clicks, found ${#HEARD[@]} sounds"
-read -r pivoStart pivoEnd _ <<<"${HEARD[0]}"
-read -r buzzStart buzzEnd buzzLoud <<<"${HEARD[1]}"
-
-within "$(minus "$pivoStart" "${CLICKS[0]}")" 0.7 0.4 ||
-  fail "PIVO started $(minus "$pivoStart" "${CLICKS[0]}") s after the click, not about 0.7 s"
-within "$(minus "$pivoEnd" "$pivoStart")" 1.5 0.4 ||
-  fail "PIVO played $(minus "$pivoEnd" "$pivoStart") s, not about the 1.5 s before the second click"
-within "$(minus "${CLICKS[1]}" "$pivoEnd")" 0.05 0.055 ||
-  fail "the second click came $(minus "${CLICKS[1]}" "$pivoEnd") s after PIVO stopped: it did not cut PIVO off"
-within "$(minus "$buzzStart" "${CLICKS[1]}")" 0.7 0.4 ||
-  fail "BLBE started $(minus "$buzzStart" "${CLICKS[1]}") s after the second click, not about 0.7 s"
-[ "$buzzLoud" -eq "$BUZZ" ] || fail "BLBE was heard with $buzzLoud loud samples of its $BUZZ"
+check_click_pivo_click_buzz "$E2E_TMP/analysis.txt"
 grep -q "sinks made: 1$" "$E2E_TMP/player.log" ||
   fail "one audio sink should serve every sound of one format: $(tail -n 1 "$E2E_TMP/player.log")"
 echo "PASS: every sound heard whole, and a new sound cuts off the one playing"

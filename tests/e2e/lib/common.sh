@@ -197,16 +197,42 @@ analyse_sounds() {
     "$E2E_TMP/click.txt" "$E2E_TMP/buzz.txt" "$E2E_TMP/heard.txt"
 }
 
-# Analyses the recording $1 against the sounds of folder $2 (analyse_sounds), shows what
-# was heard, and leaves it in CLICKS (the start of every whole click), HEARD (one
-# "START END LOUD" for every other sound) and BUZZ (BLBE's loud samples).
+# Analyses the recording $1 against the sounds of folder $2 (analyse_sounds) into
+# $E2E_TMP/analysis.txt and shows what was heard.
 hear_sounds() {
   analyse_sounds "$1" "$2" >"$E2E_TMP/analysis.txt"
   echo "heard:"
   sed 's/^/  /' "$E2E_TMP/analysis.txt"
-  mapfile -t CLICKS < <(awk '$1 == "click" { print $2 }' "$E2E_TMP/analysis.txt")
-  mapfile -t HEARD < <(awk '$1 == "sound" { print $2, $3, $4 }' "$E2E_TMP/analysis.txt")
-  BUZZ=$(awk '$1 == "buzz" { print $2 }' "$E2E_TMP/analysis.txt")
+}
+
+# Reads an analysis (file $1, from analyse_sounds) into CLICKS (the start of every whole
+# click), HEARD (one "START END LOUD" for every other sound) and BUZZ (BLBE's loud samples).
+read_sounds() {
+  mapfile -t CLICKS < <(awk '$1 == "click" { print $2 }' "$1")
+  mapfile -t HEARD < <(awk '$1 == "sound" { print $2, $3, $4 }' "$1")
+  BUZZ=$(awk '$1 == "buzz" { print $2 }' "$1")
+}
+
+# Checks an analysis (file $1, from analyse_sounds) of the sequence POSUN, 0.7 s, PIVO,
+# 1.5 s, POSUN, 0.7 s, BLBE: each click found whole, PIVO for about as long as it was let
+# play and cut off by the second click, BLBE whole.
+check_click_pivo_click_buzz() {
+  local pivoStart pivoEnd buzzStart buzzEnd buzzLoud
+  read_sounds "$1"
+  [ "${#CLICKS[@]}" -eq 2 ] || fail "expected the click whole twice, found it ${#CLICKS[@]} times"
+  [ "${#HEARD[@]}" -eq 2 ] || fail "expected PIVO and BLBE besides the clicks, found ${#HEARD[@]} sounds"
+  read -r pivoStart pivoEnd _ <<<"${HEARD[0]}"
+  read -r buzzStart buzzEnd buzzLoud <<<"${HEARD[1]}"
+
+  within "$(minus "$pivoStart" "${CLICKS[0]}")" 0.7 0.4 ||
+    fail "PIVO started $(minus "$pivoStart" "${CLICKS[0]}") s after the click, not about 0.7 s"
+  within "$(minus "$pivoEnd" "$pivoStart")" 1.5 0.4 ||
+    fail "PIVO played $(minus "$pivoEnd" "$pivoStart") s, not about the 1.5 s before the second click"
+  within "$(minus "${CLICKS[1]}" "$pivoEnd")" 0.05 0.055 ||
+    fail "the second click came $(minus "${CLICKS[1]}" "$pivoEnd") s after PIVO stopped: it did not cut PIVO off"
+  within "$(minus "$buzzStart" "${CLICKS[1]}")" 0.7 0.4 ||
+    fail "BLBE started $(minus "$buzzStart" "${CLICKS[1]}") s after the second click, not about 0.7 s"
+  [ "$buzzLoud" -eq "$BUZZ" ] || fail "BLBE was heard with $buzzLoud loud samples of its $BUZZ"
 }
 
 # within A B TOLERANCE: |A - B| <= TOLERANCE
