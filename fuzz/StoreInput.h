@@ -23,7 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/PuzzleState.h"
 #include "platform/RegistryDocument.h"
+#include "scores/TopScores.h"
+#include "settings/Settings.h"
 
 namespace store_input {
 
@@ -105,6 +108,16 @@ inline std::string StoreTextFromInput(const std::uint8_t* data, std::size_t size
     document.SetValue(kKey, {names[i], type, bytes[i], {}});
   }
   return FormatRegistryText(document);
+}
+
+// Writes the store made from the input and reads it into `state` as the saver does at
+// start: the settings and both top-score tables. Returns the store's text.
+inline std::string ReadAtStartFromInput(const std::uint8_t* data, std::size_t size, PuzzleState& state) {
+  std::string text = StoreTextFromInput(data, size);
+  WriteStore(text);
+  ResetScoreTables(state.CurrentScore, state.TopScores4, state.TopScores5);
+  ReadSaverSettings(state);
+  return text;
 }
 
 }  // namespace store_input

@@ -24,13 +24,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text = store_input::StoreTextFromInput(data, size);
-  store_input::WriteStore(text);
+  PuzzleState state;
+  const std::string text = store_input::ReadAtStartFromInput(data, size, state);
   const RegistryDocument stored = ParseRegistryText(text);
 
-  PuzzleState state;
-  ResetScoreTables(state.CurrentScore, state.TopScores4, state.TopScores5);
-  ReadSaverSettings(state);
   ScoreEntry result{};
   result.Level = static_cast<std::int32_t>(size % 7) - 1;
   result.Seconds = static_cast<std::int32_t>(size);

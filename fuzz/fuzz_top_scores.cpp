@@ -85,13 +85,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text = store_input::StoreTextFromInput(data, size);
-  store_input::WriteStore(text);
-  const RegistryDocument stored = ParseRegistryText(text);
-
   PuzzleState state;
-  ResetScoreTables(state.CurrentScore, state.TopScores4, state.TopScores5);
-  ReadSaverSettings(state);
+  const RegistryDocument stored = ParseRegistryText(store_input::ReadAtStartFromInput(data, size, state));
   FUZZ_CHECK(state.BoardSize == 4 || state.BoardSize == 5);
   FUZZ_CHECK(state.Language == 0 || state.Language == 1);
   const int delays[] = {1000, 500, 100, 80, 60, 40};

@@ -1,7 +1,7 @@
 #pragma once
 // TThread: a worker thread with a stop request, an interruptible sleep and blocking
 // calls into the GUI thread (Synchronize), on std::thread; the back end delivers the
-// calls on the GUI thread (forms/qt/QtThread.cpp: through Qt's event loop).
+// calls on the GUI thread (forms/TThreadCalls.h: a Qt event, a Win32 window message).
 //
 // Exit rule: the GUI thread never joins a worker that may be waiting in Synchronize
 // (that deadlocks) and never lets a running worker outlive the program (that aborts or
@@ -81,5 +81,5 @@ class TThread {
   // release needs no lock and the waiting worker wakes exactly once.
   std::binary_semaphore callDone_{0};
 
-  friend class CallEvent;
+  friend struct ThreadCall;
 };

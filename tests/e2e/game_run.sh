@@ -97,8 +97,5 @@ kill -0 "$SAVER_PID" 2>/dev/null || fail "closing the top five ended the program
 
 # Esc: the way out, with exit code 0 and nothing on stderr.
 sleep 0.2
-xdotool key Escape
-wait_exit "$SAVER_PID" 10 >/dev/null || fail "Esc did not end the program"
-[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Esc"
-[ ! -s "$E2E_TMP/stderr" ] || fail "the program printed: $(cat "$E2E_TMP/stderr")"
+leave_with_escape
 echo "PASS"

@@ -25,27 +25,19 @@ sleep 0.7
 xdotool mousemove 516 570 click --repeat 2 --delay 10 1
 sleep 0.7
 stop_sound_recording
-xdotool key Escape
-wait_exit "$SAVER_PID" 10 >/dev/null || fail "Esc did not end the program"
-[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Esc"
-[ ! -s "$E2E_TMP/stderr" ] || fail "the program printed: $(cat "$E2E_TMP/stderr")"
+leave_with_escape
 
-analyse_sounds "$E2E_TMP/recording.raw" "$sounds" >"$E2E_TMP/analysis.txt"
-echo "heard:"
-sed 's/^/  /' "$E2E_TMP/analysis.txt"
-mapfile -t clicks < <(awk '$1 == "click" { print $2 }' "$E2E_TMP/analysis.txt")
-mapfile -t heard < <(awk '$1 == "sound" { print $2, $3 }' "$E2E_TMP/analysis.txt")
-buzz=$(awk '$1 == "buzz" { print $2 }' "$E2E_TMP/analysis.txt")
-[ "${#heard[@]}" -eq 2 ] || fail "expected PIVO and BLBE as the sounds besides the clicks, found ${#heard[@]}"
-[ "${#clicks[@]}" -eq 2 ] || fail "expected the slides' click whole twice, found it ${#clicks[@]} times"
-read -r buzzStart _ <<<"${heard[1]}"
-buzzLoud=$(awk '$1 == "sound" { n++; if (n == 2) print $4 }' "$E2E_TMP/analysis.txt")
-[ "$buzzLoud" -eq "$buzz" ] || fail "BLBE was heard with $buzzLoud loud samples of its $buzz"
-awk -v b="$buzzStart" -v c="${clicks[1]}" 'BEGIN { exit !(b > c && b - c < 0.2) }' ||
+hear_sounds "$E2E_TMP/recording.raw" "$sounds"
+read_sounds "$E2E_TMP/analysis.txt"
+[ "${#HEARD[@]}" -eq 2 ] || fail "expected PIVO and BLBE as the sounds besides the clicks, found ${#HEARD[@]}"
+[ "${#CLICKS[@]}" -eq 2 ] || fail "expected the slides' click whole twice, found it ${#CLICKS[@]} times"
+read -r buzzStart _ buzzLoud <<<"${HEARD[1]}"
+[ "$buzzLoud" -eq "$BUZZ" ] || fail "BLBE was heard with $buzzLoud loud samples of its $BUZZ"
+awk -v b="$buzzStart" -v c="${CLICKS[1]}" 'BEGIN { exit !(b > c && b - c < 0.2) }' ||
   fail "BLBE did not follow the second slide's click at once"
-read -r pivoStart pivoEnd <<<"${heard[0]}"
+read -r pivoStart pivoEnd _ <<<"${HEARD[0]}"
 within "$(minus "$pivoEnd" "$pivoStart")" 5.1 0.3 ||
   fail "PIVO was heard for $(minus "$pivoEnd" "$pivoStart") s, not its 5.1 s"
-awk -v c="${clicks[0]}" -v e="$pivoEnd" 'BEGIN { exit !(c > e) }' ||
+awk -v c="${CLICKS[0]}" -v e="$pivoEnd" 'BEGIN { exit !(c > e) }' ||
   fail "the click came before PIVO ended"
 echo "PASS"

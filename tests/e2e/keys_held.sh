@@ -51,8 +51,5 @@ title_shown "Puzzle5 - Top 5" && fail "a second top five followed the first"
 running || fail "closing the top five ended the program"
 in_game || fail "the game did not go on after the top five"
 
-xdotool key Escape
-wait_exit "$SAVER_PID" 10 >/dev/null || fail "Esc did not end the program"
-[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Esc"
-[ ! -s "$E2E_TMP/stderr" ] || fail "the program printed: $(cat "$E2E_TMP/stderr")"
+leave_with_escape
 echo "PASS"

@@ -48,8 +48,5 @@ in_game || fail "Q (at the US A's place) under the French layout left the game"
 xdotool key a
 sleep 0.5
 in_game && fail "A under the French layout did not return to the saver"
-xdotool key Escape
-wait_exit "$SAVER_PID" 10 >/dev/null || fail "Esc did not end the program"
-[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Esc"
-[ ! -s "$E2E_TMP/stderr" ] || fail "the program printed: $(cat "$E2E_TMP/stderr")"
+leave_with_escape
 echo "PASS"

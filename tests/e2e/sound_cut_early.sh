@@ -20,20 +20,16 @@ sleep 0.5
 stop_sound_recording
 cat "$E2E_TMP/player.log"
 
-analyse_sounds "$E2E_TMP/recording.raw" "$sounds" >"$E2E_TMP/analysis.txt"
-echo "heard:"
-sed 's/^/  /' "$E2E_TMP/analysis.txt"
-mapfile -t clicks < <(awk '$1 == "click" { print $2 }' "$E2E_TMP/analysis.txt")
-mapfile -t heard < <(awk '$1 == "sound" { print $2, $3, $4 }' "$E2E_TMP/analysis.txt")
-buzz=$(awk '$1 == "buzz" { print $2 }' "$E2E_TMP/analysis.txt")
-[ "${#clicks[@]}" -eq 3 ] || fail "expected the click whole three times, found it ${#clicks[@]} times"
-[ "${#heard[@]}" -eq 1 ] || fail "expected BLBE as the one sound besides the clicks, found ${#heard[@]}"
-read -r buzzStart _ buzzLoud <<<"${heard[0]}"
-[ "$buzzLoud" -eq "$buzz" ] || fail "BLBE was heard with $buzzLoud loud samples of its $buzz"
+hear_sounds "$E2E_TMP/recording.raw" "$sounds"
+read_sounds "$E2E_TMP/analysis.txt"
+[ "${#CLICKS[@]}" -eq 3 ] || fail "expected the click whole three times, found it ${#CLICKS[@]} times"
+[ "${#HEARD[@]}" -eq 1 ] || fail "expected BLBE as the one sound besides the clicks, found ${#HEARD[@]}"
+read -r buzzStart _ buzzLoud <<<"${HEARD[0]}"
+[ "$buzzLoud" -eq "$BUZZ" ] || fail "BLBE was heard with $buzzLoud loud samples of its $BUZZ"
 # Each follows the sound before it once what the output had already taken of that one
 # is heard: within its buffer (0.1 s) and a little.
-awk -v a="$buzzStart" -v c="${clicks[0]}" 'BEGIN { exit !(a - c >= 0.008 && a - c <= 0.2) }' ||
-  fail "BLBE started $(minus "$buzzStart" "${clicks[0]}") s after the first click"
-awk -v a="${clicks[2]}" -v c="${clicks[1]}" 'BEGIN { exit !(a - c >= 0.008 && a - c <= 0.2) }' ||
-  fail "the last two clicks are $(minus "${clicks[2]}" "${clicks[1]}") s apart"
+awk -v a="$buzzStart" -v c="${CLICKS[0]}" 'BEGIN { exit !(a - c >= 0.008 && a - c <= 0.2) }' ||
+  fail "BLBE started $(minus "$buzzStart" "${CLICKS[0]}") s after the first click"
+awk -v a="${CLICKS[2]}" -v c="${CLICKS[1]}" 'BEGIN { exit !(a - c >= 0.008 && a - c <= 0.2) }' ||
+  fail "the last two clicks are $(minus "${CLICKS[2]}" "${CLICKS[1]}") s apart"
 echo "PASS"

@@ -34,10 +34,7 @@ timeout 60 "$player" POSUN 700 PIVO 1500 POSUN 700 BLBE >"$E2E_TMP/player.log" 2
 sleep 0.5
 stop_sound_recording
 
-analyse_sounds "$E2E_TMP/recording.raw" "$sounds" >"$E2E_TMP/analysis.txt"
-echo "heard:"
-sed 's/^/  /' "$E2E_TMP/analysis.txt"
-
+hear_sounds "$E2E_TMP/recording.raw" "$sounds"
 check_click_pivo_click_buzz "$E2E_TMP/analysis.txt"
 grep -q "sinks made: 1$" "$E2E_TMP/player.log" ||
   fail "one audio sink should serve every sound of one format: $(tail -n 1 "$E2E_TMP/player.log")"

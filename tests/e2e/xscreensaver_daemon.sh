@@ -48,9 +48,5 @@ children=$(xwininfo -id "$daemon_window" -children | grep -c '^ \+0x' || true)
 [ "$children" -ge 1 ] || fail "nothing of ours inside the daemon's window"
 
 as_xscreensaver_user xscreensaver-command -deactivate >/dev/null || fail "the daemon refused to deactivate"
-for i in $(seq 1 50); do
-  kill -0 "$PID" 2>/dev/null || break
-  sleep 0.1
-done
-! kill -0 "$PID" 2>/dev/null || fail "the program still runs after the daemon deactivated"
+process_gone "$PID" 5 || fail "the program still runs after the daemon deactivated"
 echo "PASS"

@@ -78,9 +78,5 @@ board_height=$(echo "$box" | sed -n 's/^[0-9]*x\([0-9]*\)+.*/\1/p')
 settings=$(pgrep -P "$TRACER" | head -n 1)
 [ -n "$settings" ] || fail "the settings program is gone"
 kill "$settings"
-for i in $(seq 1 50); do
-  kill -0 "$PID" 2>/dev/null || break
-  sleep 0.1
-done
-! kill -0 "$PID" 2>/dev/null || fail "the program still runs after the settings program ended"
+process_gone "$PID" 5 || fail "the program still runs after the settings program ended"
 echo "PASS"

@@ -4,25 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "ScoreRow.h"
 #include "forms/null/NullForms.h"
 #include "savScore.h"
 #include "savScoreName.h"
 #include "scores/Cp1250.h"
 
 namespace {
-
-ScoreEntry Row(std::int32_t level, std::int32_t seconds, const std::string& nameBytes) {
-  ScoreEntry row;
-  row.Level = level;
-  row.Seconds = seconds;
-  row.NameLength = static_cast<std::uint8_t>(nameBytes.size());
-  std::memcpy(row.Name, nameBytes.data(), nameBytes.size());
-  return row;
-}
 
 class ScoreDialogRules : public ::testing::Test {
  protected:

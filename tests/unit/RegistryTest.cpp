@@ -1,12 +1,11 @@
-// The registry store: the raise-or-quiet rules of each operation, the path rules, the
-// file format, damaged files and two writers at once.
+// The registry store in its per-user file: the file it makes, the file format, damaged
+// files and two writers at once. The rules every store keeps are in RegistryRulesTest.cpp.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +17,9 @@ namespace {
 
 using RegistryTest = TempStoreTest;
 
-TEST_F(RegistryTest, MissingKeyOpensOnlyWhenCreating) {
+// The key made by the first open that may create it: a store file of the user's alone,
+// in a folder of the user's alone; an open for reading makes none.
+TEST_F(RegistryTest, CreatingTheKeyMakesAStoreForTheUserAlone) {
   TRegistry registry;
   EXPECT_FALSE(registry.OpenKey("Software\\Varnok Puzzle", false));
   EXPECT_FALSE(std::filesystem::exists(StoreFile())) << "opening for reading creates nothing";
@@ -30,58 +31,6 @@ TEST_F(RegistryTest, MissingKeyOpensOnlyWhenCreating) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   ASSERT_EQ(stat(StoreFile().parent_path().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-}
-
-TEST_F(RegistryTest, BothPathSpellingsReachTheSameKey) {
-  WriteKey("\"Speed\"=dword:00000004\r\n");
-  for (const char* path : {"Software\\Varnok Puzzle", "\\Software\\Varnok Puzzle",
-                           "software\\VARNOK PUZZLE"}) {
-    TRegistry registry;
-    ASSERT_TRUE(registry.OpenKey(path, false)) << path;
-    EXPECT_EQ(registry.ReadInteger("speed"), 4) << path;
-  }
-  // Relative to the open key, and from the root again with a leading backslash.
-  TRegistry registry;
-  ASSERT_TRUE(registry.OpenKey("Software", false));
-  ASSERT_TRUE(registry.OpenKey("Varnok Puzzle", false));
-  EXPECT_EQ(registry.ReadInteger("Speed"), 4);
-  EXPECT_FALSE(registry.OpenKey("Software\\Varnok Puzzle", false)) << "relative to the open key";
-  EXPECT_TRUE(registry.OpenKey("\\Software\\Varnok Puzzle", false));
-}
-
-TEST_F(RegistryTest, ReadsRaiseOrStayQuietAsTheirRulesSay) {
-  WriteKey(
-      "\"Dword\"=dword:fffffffd\r\n"
-      "\"Text\"=\"7\"\r\n"
-      "\"Blob\"=hex:01,02,03\r\n"
-      "\"Long\"=hex(4):01,00,00,00,00\r\n");
-  TRegistry registry;
-  ASSERT_TRUE(registry.OpenKey("Software\\Varnok Puzzle", false));
-  EXPECT_EQ(registry.ReadInteger("Dword"), -3);
-  EXPECT_TRUE(registry.ReadBool("Dword"));
-  for (const char* name : {"Missing", "Text", "Blob", "Long"}) {
-    EXPECT_THROW(registry.ReadInteger(name), ERegistryException) << name;
-    EXPECT_THROW(registry.ReadBool(name), ERegistryException) << name;
-  }
-
-  std::array<std::uint8_t, 4> buffer{9, 9, 9, 9};
-  EXPECT_EQ(registry.ReadBinaryData("Missing", buffer.data(), 4), 0);
-  EXPECT_EQ(buffer, (std::array<std::uint8_t, 4>{9, 9, 9, 9})) << "a missing value leaves the buffer";
-  EXPECT_EQ(registry.ReadBinaryData("Blob", buffer.data(), 4), 3);
-  EXPECT_EQ(buffer, (std::array<std::uint8_t, 4>{1, 2, 3, 9}));
-  EXPECT_THROW(registry.ReadBinaryData("Blob", buffer.data(), 2), ERegistryException) << "oversized";
-  EXPECT_THROW(registry.ReadBinaryData("Dword", buffer.data(), 4), ERegistryException) << "wrong type";
-  EXPECT_THROW(registry.ReadBinaryData("Text", buffer.data(), 4), ERegistryException) << "wrong type";
-}
-
-TEST_F(RegistryTest, NoOpenKeyRaisesOnReadAndWriteButNotOnBinaryReadOrDelete) {
-  TRegistry registry;
-  std::uint8_t byte = 5;
-  EXPECT_THROW(registry.ReadInteger("Speed"), ERegistryException);
-  EXPECT_THROW(registry.WriteInteger("Speed", 1), ERegistryException);
-  EXPECT_THROW(registry.WriteBinaryData("Score4", &byte, 1), ERegistryException);
-  EXPECT_EQ(registry.ReadBinaryData("Score4", &byte, 1), 0);
-  EXPECT_FALSE(registry.DeleteValue("Score4"));
 }
 
 TEST_F(RegistryTest, WritesUseTheExportFormat) {

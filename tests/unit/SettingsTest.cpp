@@ -1,17 +1,18 @@
-// The two settings readers (saver and dialog) with their own defaults and bounds,
-// and the dialog's writer.
+// The two settings readers (saver and dialog) with their own defaults and bounds, and
+// the dialog's writer, on every platform's store (StoreTest.h); on Linux also what the
+// writer puts in the file and a store it cannot write.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "TempStore.h"
+#include "StoreTest.h"
 #include "platform/Registry.h"
 #include "settings/Settings.h"
 
 namespace {
 
-using SettingsTest = TempStoreTest;
+using SettingsTest = StoreTest;
 
 struct ReaderCase {
   const char* stored;  // value lines under the key; nullptr: no key at all
@@ -48,7 +49,7 @@ TEST_F(SettingsTest, BothReadersApplyTheirOwnDefaultsAndClamps) {
   for (const ReaderCase& c : cases) {
     const std::string label = c.stored ? c.stored : "(no key)";
     if (c.stored) WriteKey(c.stored);
-    else std::filesystem::remove_all(StoreFile().parent_path());
+    else RemoveProgramKey();
 
     PuzzleState state;
     ReadSaverSettings(state);
@@ -70,7 +71,25 @@ TEST(SettingsSpeed, StepDelayTable) {
   for (int speed = -1; speed <= 6; ++speed) EXPECT_EQ(StepDelayForSpeed(speed), expected[speed + 1]);
 }
 
-TEST_F(SettingsTest, WriterCreatesTheKeyAndStoresFourDwords) {
+TEST_F(SettingsTest, WriterCreatesTheKeyAndTheReadersReadItsValues) {
+  ASSERT_NO_THROW(WriteConfigSettings({5, 1, false, 1}));
+  PuzzleState state;
+  ReadSaverSettings(state);
+  EXPECT_EQ(state.StepDelay, 40);
+  EXPECT_EQ(state.BoardSize, 5);
+  EXPECT_FALSE(state.SoundEnabled);
+  EXPECT_EQ(state.Language, 1);
+  const ConfigSettings dialog = ReadConfigSettings();
+  EXPECT_EQ(dialog.Speed, 5);
+  EXPECT_EQ(dialog.Number, 1);
+  EXPECT_FALSE(dialog.Sound);
+  EXPECT_EQ(dialog.Language, 1);
+}
+
+#ifndef _WIN32
+// The per-user file's own: the four values as the writer stores them, in their order,
+// and a store folder that cannot be made.
+TEST_F(SettingsTest, WriterStoresFourDwordsInTheFile) {
   ASSERT_NO_THROW(WriteConfigSettings({5, 1, false, 1}));
   const std::string text = ReadFile(StoreFile());
   EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n"
@@ -80,12 +99,6 @@ TEST_F(SettingsTest, WriterCreatesTheKeyAndStoresFourDwords) {
                       "\"Language\"=dword:00000001\r\n"),
             std::string::npos)
       << text;
-  PuzzleState state;
-  ReadSaverSettings(state);
-  EXPECT_EQ(state.StepDelay, 40);
-  EXPECT_EQ(state.BoardSize, 5);
-  EXPECT_FALSE(state.SoundEnabled);
-  EXPECT_EQ(state.Language, 1);
 }
 
 TEST_F(SettingsTest, WriterReportsAKeyItCannotCreate) {
@@ -94,5 +107,6 @@ TEST_F(SettingsTest, WriterReportsAKeyItCannotCreate) {
   setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
   EXPECT_THROW(WriteConfigSettings({}), ERegistryException);
 }
+#endif
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "TempStore.h"
+#include "WrittenStore.h"
 #include "platform/Registry.h"
 #include "scores/TopScores.h"
 #include "settings/Settings.h"
@@ -187,12 +188,7 @@ TEST_F(StoreFileTest, RegeditExportOfAWrittenStoreHoldsTheSameValues) {
   }
 
   WriteStore(exported);
-  PuzzleState state;
-  ReadSaverSettings(state);
-  EXPECT_EQ(state.StepDelay, 60);
-  EXPECT_EQ(state.Language, 1);
-  EXPECT_EQ(ScoreNameBytes(state.TopScores4[0]), "Ji\xF8\xED");  // Jiří in Windows-1250
-  EXPECT_EQ(state.TopScores5[0].Seconds, 1301);
+  ExpectTheSaverReadsTheWrittenStore();
 }
 
 // A registry.reg that links to a file kept elsewhere is written through: the link stays,

@@ -37,6 +37,9 @@ class TempStoreTest : public ::testing::Test {
     WriteStore("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n" + valueLines);
   }
 
+  // The store without the program's key: here, no store at all.
+  void RemoveProgramKey() const { std::filesystem::remove_all(StoreFile().parent_path()); }
+
   std::string ReadFile(const std::filesystem::path& file) const {
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;

@@ -14,10 +14,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cstring>
 #include <functional>
 #include <string>
 
+#include "../forms/ScoreRow.h"
 #include "forms/qt/QtForms.h"
 #include "savScore.h"
 #include "savScoreName.h"
@@ -107,15 +107,6 @@ void Type(QWidget* widget, const QString& text) {
 }
 
 std::string Cp1250(const char* utf8) { return Utf8ToCp1250(utf8); }
-
-ScoreEntry Row(std::int32_t level, std::int32_t seconds, const std::string& nameBytes) {
-  ScoreEntry row;
-  row.Level = level;
-  row.Seconds = seconds;
-  row.NameLength = static_cast<std::uint8_t>(nameBytes.size());
-  std::memcpy(row.Name, nameBytes.data(), nameBytes.size());
-  return row;
-}
 
 // --- ScoreName ---------------------------------------------------------------------
 

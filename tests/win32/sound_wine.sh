@@ -34,9 +34,7 @@ sleep 0.5
 stop_sound_recording
 cat "$E2E_TMP/player.log"
 
-analyse_sounds "$E2E_TMP/recording.raw" "$(dirname "$0")/../../resources/sounds" >"$E2E_TMP/analysis.txt"
-echo "heard:"
-sed 's/^/  /' "$E2E_TMP/analysis.txt"
+hear_sounds "$E2E_TMP/recording.raw" "$(dirname "$0")/../../resources/sounds"
 
 grep -q '^click' "$E2E_TMP/analysis.txt" || fail "the first click was not heard"
 awk '$1 == "click" && !warmUp { warmUp = 1; next } 1' "$E2E_TMP/analysis.txt" >"$E2E_TMP/counted.txt"

@@ -76,6 +76,15 @@ start_saver() {
   sleep 0.5
 }
 
+# Ends the saver started by start_saver with Esc, the clean way out: exit code 0 and
+# nothing on stderr.
+leave_with_escape() {
+  xdotool key Escape
+  wait_exit "$SAVER_PID" 10 >/dev/null || fail "Esc did not end the program"
+  [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Esc"
+  [ ! -s "$E2E_TMP/stderr" ] || fail "the program printed: $(cat "$E2E_TMP/stderr")"
+}
+
 # Waits until a window whose name matches $1 is mapped; prints its id.
 wait_for_window() {
   local name=$1 i id
@@ -107,6 +116,17 @@ wait_exit() {
     sleep 0.1
   done
   return 1
+}
+
+# Waits up to $2 seconds for process $1, of any parent, to be gone (wait_exit, which
+# collects an exit code, takes children of this shell only); false when it still runs.
+process_gone() {
+  local pid=$1 limit=$2 i
+  for i in $(seq 1 $((limit * 10))); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$pid" 2>/dev/null
 }
 
 skip() {
@@ -177,29 +197,42 @@ analyse_sounds() {
     "$E2E_TMP/click.txt" "$E2E_TMP/buzz.txt" "$E2E_TMP/heard.txt"
 }
 
+# Analyses the recording $1 against the sounds of folder $2 (analyse_sounds) into
+# $E2E_TMP/analysis.txt and shows what was heard.
+hear_sounds() {
+  analyse_sounds "$1" "$2" >"$E2E_TMP/analysis.txt"
+  echo "heard:"
+  sed 's/^/  /' "$E2E_TMP/analysis.txt"
+}
+
+# Reads an analysis (file $1, from analyse_sounds) into CLICKS (the start of every whole
+# click), HEARD (one "START END LOUD" for every other sound) and BUZZ (BLBE's loud samples).
+read_sounds() {
+  mapfile -t CLICKS < <(awk '$1 == "click" { print $2 }' "$1")
+  mapfile -t HEARD < <(awk '$1 == "sound" { print $2, $3, $4 }' "$1")
+  BUZZ=$(awk '$1 == "buzz" { print $2 }' "$1")
+}
+
 # Checks an analysis (file $1, from analyse_sounds) of the sequence POSUN, 0.7 s, PIVO,
 # 1.5 s, POSUN, 0.7 s, BLBE: each click found whole, PIVO for about as long as it was let
 # play and cut off by the second click, BLBE whole.
 check_click_pivo_click_buzz() {
-  local analysis=$1 pivoStart pivoEnd buzzStart buzzEnd buzzLoud buzz
-  local -a clicks sounds
-  mapfile -t clicks < <(awk '$1 == "click" { print $2 }' "$analysis")
-  mapfile -t sounds < <(awk '$1 == "sound" { print $2, $3, $4 }' "$analysis")
-  buzz=$(awk '$1 == "buzz" { print $2 }' "$analysis")
-  [ "${#clicks[@]}" -eq 2 ] || fail "expected the click whole twice, found it ${#clicks[@]} times"
-  [ "${#sounds[@]}" -eq 2 ] || fail "expected PIVO and BLBE besides the clicks, found ${#sounds[@]} sounds"
-  read -r pivoStart pivoEnd _ <<<"${sounds[0]}"
-  read -r buzzStart buzzEnd buzzLoud <<<"${sounds[1]}"
+  local pivoStart pivoEnd buzzStart buzzEnd buzzLoud
+  read_sounds "$1"
+  [ "${#CLICKS[@]}" -eq 2 ] || fail "expected the click whole twice, found it ${#CLICKS[@]} times"
+  [ "${#HEARD[@]}" -eq 2 ] || fail "expected PIVO and BLBE besides the clicks, found ${#HEARD[@]} sounds"
+  read -r pivoStart pivoEnd _ <<<"${HEARD[0]}"
+  read -r buzzStart buzzEnd buzzLoud <<<"${HEARD[1]}"
 
-  within "$(minus "$pivoStart" "${clicks[0]}")" 0.7 0.4 ||
-    fail "PIVO started $(minus "$pivoStart" "${clicks[0]}") s after the click, not about 0.7 s"
+  within "$(minus "$pivoStart" "${CLICKS[0]}")" 0.7 0.4 ||
+    fail "PIVO started $(minus "$pivoStart" "${CLICKS[0]}") s after the click, not about 0.7 s"
   within "$(minus "$pivoEnd" "$pivoStart")" 1.5 0.4 ||
     fail "PIVO played $(minus "$pivoEnd" "$pivoStart") s, not about the 1.5 s before the second click"
-  within "$(minus "${clicks[1]}" "$pivoEnd")" 0.05 0.055 ||
-    fail "the second click came $(minus "${clicks[1]}" "$pivoEnd") s after PIVO stopped: it did not cut PIVO off"
-  within "$(minus "$buzzStart" "${clicks[1]}")" 0.7 0.4 ||
-    fail "BLBE started $(minus "$buzzStart" "${clicks[1]}") s after the second click, not about 0.7 s"
-  [ "$buzzLoud" -eq "$buzz" ] || fail "BLBE was heard with $buzzLoud loud samples of its $buzz"
+  within "$(minus "${CLICKS[1]}" "$pivoEnd")" 0.05 0.055 ||
+    fail "the second click came $(minus "${CLICKS[1]}" "$pivoEnd") s after PIVO stopped: it did not cut PIVO off"
+  within "$(minus "$buzzStart" "${CLICKS[1]}")" 0.7 0.4 ||
+    fail "BLBE started $(minus "$buzzStart" "${CLICKS[1]}") s after the second click, not about 0.7 s"
+  [ "$buzzLoud" -eq "$BUZZ" ] || fail "BLBE was heard with $buzzLoud loud samples of its $BUZZ"
 }
 
 # within A B TOLERANCE: |A - B| <= TOLERANCE
