@@ -16,7 +16,7 @@
 
 #include "engine/AutoSolve.h"
 #include "engine/ShuffleBoard.h"
-#include "forms/TDrawGrid.h"
+#include "forms/qt/QtDrawGrid.h"
 #include "gui/BoardStep.h"
 #include "gui/PictureTiles.h"
 #include "linux/SignalWatcher.h"
@@ -91,7 +91,7 @@ TfrmHosted::TfrmHosted(std::uint32_t hostWindow, QSize hostSize, QWidget* parent
   setAutoFillBackground(true);
   setFocusPolicy(Qt::NoFocus);
 
-  DrawGrid1 = new TDrawGrid(this);
+  DrawGrid1 = new QtDrawGrid(this);
   DrawGrid1->SetGridLineWidth(1);
   DrawGrid1->OnDrawCell = [this](int column, int row, const QRect& rect, QPainter& canvas) {
     DrawCell(column, row, rect, canvas);

@@ -16,7 +16,7 @@
 #include "engine/RandomSource.h"
 
 class QApplication;
-class TDrawGrid;
+class QtDrawGrid;
 class TSaverThread;
 class XcbBlackWindow;
 class XcbBoardPainter;
@@ -29,7 +29,7 @@ class TfrmHosted final : public QWidget, public QAbstractNativeEventFilter {
   TfrmHosted(std::uint32_t hostWindow, QSize hostSize, QWidget* parent = nullptr);
   ~TfrmHosted() override;
 
-  TDrawGrid* DrawGrid1;
+  QtDrawGrid* DrawGrid1;
   // The tiles of the current picture at the board's cell size (image k - 1 holds tile k).
   std::vector<QPixmap> TileImages;
 

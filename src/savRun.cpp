@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "engine/ShuffleBoard.h"
-#include "forms/TDrawGrid.h"
+#include "forms/qt/QtDrawGrid.h"
 #include "gui/BoardStep.h"
 #include "linux/CursorOnEnter.h"
 #include "linux/KeyCommands.h"
@@ -120,7 +120,7 @@ void TfrmFullScreen::BuildControls() {
   Timer1->setInterval(1000);
   connect(Timer1, &QTimer::timeout, this, &TfrmFullScreen::Timer1Timer);
 
-  DrawGrid1 = new TDrawGrid(this);
+  DrawGrid1 = new QtDrawGrid(this);
   DrawGrid1->setGeometry(140, 10, 360, 460);
   DrawGrid1->SetColCount(5);
   DrawGrid1->SetRowCount(5);

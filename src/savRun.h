@@ -17,7 +17,7 @@ class QApplication;
 class QLabel;
 class QPainter;
 class QTimer;
-class TDrawGrid;
+class QtDrawGrid;
 class TSaverThread;
 class TWave;
 class XcbBlackWindow;
@@ -51,7 +51,7 @@ class TfrmFullScreen : public QWidget {
 
   // Controls, in the order of the design.
   QTimer* Timer1;
-  TDrawGrid* DrawGrid1;
+  QtDrawGrid* DrawGrid1;
   QLabel* StaticText1;
   QLabel* StaticText2;
   QLabel* StaticText3;

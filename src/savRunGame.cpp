@@ -11,7 +11,7 @@
 #include "engine/AutoSolve.h"
 #include "engine/PlayerMoves.h"
 #include "engine/ShuffleBoard.h"
-#include "forms/TDrawGrid.h"
+#include "forms/qt/QtDrawGrid.h"
 #include "savRun.h"
 #include "savScore.h"
 #include "savScoreName.h"

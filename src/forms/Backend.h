@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "forms/Bitmaps.h"
 #include "forms/Controls.h"
+#include "forms/Timers.h"
 
 class TForm;
 
@@ -19,6 +21,10 @@ class TControlPeer {
   virtual int TextWidth(const std::string& text) const = 0;
   virtual void SetFocus() = 0;
   virtual void Repaint() = 0;
+  virtual void RepaintRect(const TRect& /*area*/) { Repaint(); }
+  virtual void Invalidate() { Repaint(); }
+  // The size of the control's caption as it shows it: what an auto-sized text takes.
+  virtual TSize CaptionExtent() const { return {}; }
 };
 
 class TFormPeer : public TControlPeer {
@@ -36,3 +42,16 @@ class TFormPeer : public TControlPeer {
 // the control's kind-specific properties yet; they follow through Changed.
 std::unique_ptr<TControlPeer> CreatePeer(TControl& control);
 std::unique_ptr<TFormPeer> CreateFormPeer(TForm& form);
+
+// The program's bitmap resource `name` (TBitmap::LoadFromResourceName); null when there
+// is none.
+std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool keepColourTable);
+
+// Runs a timer: calls its Tick every Interval milliseconds on the window's thread while
+// it is Enabled. Told when either changes.
+class TTimerPeer {
+ public:
+  virtual ~TTimerPeer() = default;
+  virtual void Changed() = 0;
+};
+std::unique_ptr<TTimerPeer> CreateTimerPeer(TTimer& timer);

@@ -54,3 +54,9 @@ void TForm::SetOwnerWindow(std::intptr_t handle) {
   ownerWindow_ = handle;
   Changed(TProperty::Style);
 }
+
+void TForm::SetColor(TColor color) {
+  if (color == color_) return;
+  color_ = color;
+  Changed(TProperty::Color);
+}

@@ -1,7 +1,7 @@
 #include "gui/BoardStep.h"
 
 #include "engine/RandomSource.h"
-#include "forms/TDrawGrid.h"
+#include "forms/qt/QtDrawGrid.h"
 #include "linux/XcbBlackWindow.h"
 #include "linux/XcbBoardPainter.h"
 
@@ -14,13 +14,13 @@ int ShownPiece(const PuzzleState& state, int column, int row, int tileCount) {
   return piece > 0 && piece <= tileCount ? piece : 0;
 }
 
-void PlaceGridAtRandom(TDrawGrid& grid, RandomSource& random, int width, int height) {
+void PlaceGridAtRandom(QtDrawGrid& grid, RandomSource& random, int width, int height) {
   const int left = random.Random(width - grid.width());
   const int top = random.Random(height - grid.height());
   grid.move(left, top);
 }
 
-XBoardDrawing AttachXBoardDrawing(TDrawGrid& grid, QWidget& window,
+XBoardDrawing AttachXBoardDrawing(QtDrawGrid& grid, QWidget& window,
                                   std::function<int(int column, int row)> shownPiece) {
   XBoardDrawing drawing;
   drawing.Painter = XcbBoardPainter::Attach(&grid, std::move(shownPiece));
@@ -28,7 +28,7 @@ XBoardDrawing AttachXBoardDrawing(TDrawGrid& grid, QWidget& window,
   return drawing;
 }
 
-void DrawChangedCells(TDrawGrid& grid, XcbBoardPainter* painter, const SaverStepResult& result) {
+void DrawChangedCells(QtDrawGrid& grid, XcbBoardPainter* painter, const SaverStepResult& result) {
   if (painter != nullptr) {
     for (const CellPosition& cell : result.Cells)
       if (cell.Valid()) painter->DrawCell(cell.Column, cell.Row);
@@ -43,7 +43,7 @@ void DrawChangedCells(TDrawGrid& grid, XcbBoardPainter* painter, const SaverStep
   grid.RepaintCells(changed[0], changed[1]);
 }
 
-void RunSaverStep(PuzzleState& state, TDrawGrid& grid, XcbBoardPainter* painter,
+void RunSaverStep(PuzzleState& state, QtDrawGrid& grid, XcbBoardPainter* painter,
                   const std::function<void()>& newPuzzle) {
   const SaverStepResult result = SaverStep(state);
   switch (result.kind) {

@@ -9,7 +9,7 @@
 
 class QWidget;
 class RandomSource;
-class TDrawGrid;
+class QtDrawGrid;
 class XcbBlackWindow;
 class XcbBoardPainter;
 
@@ -19,7 +19,7 @@ int ShownPiece(const PuzzleState& state, int column, int row, int tileCount);
 
 // Moves the grid to a random place wholly inside a `width` x `height` area; at 0 where the
 // area is not larger.
-void PlaceGridAtRandom(TDrawGrid& grid, RandomSource& random, int width, int height);
+void PlaceGridAtRandom(QtDrawGrid& grid, RandomSource& random, int width, int height);
 
 // On X11 the X server draws the board from uploaded tiles, and `window`'s black comes
 // from its X background (linux/XcbBoardPainter.h, linux/XcbBlackWindow.h); elsewhere
@@ -28,15 +28,15 @@ struct XBoardDrawing {
   std::unique_ptr<XcbBoardPainter> Painter;
   std::unique_ptr<XcbBlackWindow> BlackWindow;
 };
-XBoardDrawing AttachXBoardDrawing(TDrawGrid& grid, QWidget& window,
+XBoardDrawing AttachXBoardDrawing(QtDrawGrid& grid, QWidget& window,
                                   std::function<int(int column, int row)> shownPiece);
 
 // One step of the automatic solve on `state`, put on screen: the changed cells drawn
 // (DrawChangedCells), or `newPuzzle` called once the finished picture's pause is over.
-void RunSaverStep(PuzzleState& state, TDrawGrid& grid, XcbBoardPainter* painter,
+void RunSaverStep(PuzzleState& state, QtDrawGrid& grid, XcbBoardPainter* painter,
                   const std::function<void()>& newPuzzle);
 
 // The one or two cells of a Repaint step: copied by the X server where the board has a
 // painter (nothing waits for it), else repainted with Qt at once as one box (the two
 // cells of a step are neighbours), so the rest of the screen stays as painted.
-void DrawChangedCells(TDrawGrid& grid, XcbBoardPainter* painter, const SaverStepResult& result);
+void DrawChangedCells(QtDrawGrid& grid, XcbBoardPainter* painter, const SaverStepResult& result);

@@ -1,6 +1,6 @@
 #include "linux/XcbBoardPainter.h"
 
-#include "forms/TDrawGrid.h"
+#include "forms/qt/QtDrawGrid.h"
 #include "linux/XcbNative.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,7 @@
 struct XcbBoardPainter::Native {
   xcb_connection_t* connection = nullptr;
   XcbWindowFormat format;
-  QPointer<TDrawGrid> grid;
+  QPointer<QtDrawGrid> grid;
   xcb_window_t window = 0;
   xcb_gcontext_t gc = 0;
   xcb_pixmap_t tiles = 0;
@@ -26,7 +26,7 @@ struct XcbBoardPainter::Native {
 
 bool XcbBoardPainter::Available() { return XcbConnection() != nullptr; }
 
-std::unique_ptr<XcbBoardPainter> XcbBoardPainter::Attach(TDrawGrid* grid, PieceAt pieceAt) {
+std::unique_ptr<XcbBoardPainter> XcbBoardPainter::Attach(QtDrawGrid* grid, PieceAt pieceAt) {
   xcb_connection_t* connection = XcbConnection();
   if (connection == nullptr || grid == nullptr || grid->devicePixelRatioF() != 1.0) return nullptr;
   // The grid gets an X window of its own; its siblings (texts, picture) stay without
@@ -62,7 +62,7 @@ std::unique_ptr<XcbBoardPainter> XcbBoardPainter::Attach(TDrawGrid* grid, PieceA
   return painter;
 }
 
-XcbBoardPainter::XcbBoardPainter(TDrawGrid* grid, PieceAt pieceAt, std::unique_ptr<Native> native)
+XcbBoardPainter::XcbBoardPainter(QtDrawGrid* grid, PieceAt pieceAt, std::unique_ptr<Native> native)
     : grid_(grid), pieceAt_(std::move(pieceAt)), native_(std::move(native)) {}
 
 XcbBoardPainter::~XcbBoardPainter() {
@@ -172,8 +172,8 @@ void XcbBoardPainter::DrawRegion(const QRegion& region) {
 
 struct XcbBoardPainter::Native {};
 bool XcbBoardPainter::Available() { return false; }
-std::unique_ptr<XcbBoardPainter> XcbBoardPainter::Attach(TDrawGrid*, PieceAt) { return nullptr; }
-XcbBoardPainter::XcbBoardPainter(TDrawGrid* grid, PieceAt pieceAt, std::unique_ptr<Native> native)
+std::unique_ptr<XcbBoardPainter> XcbBoardPainter::Attach(QtDrawGrid*, PieceAt) { return nullptr; }
+XcbBoardPainter::XcbBoardPainter(QtDrawGrid* grid, PieceAt pieceAt, std::unique_ptr<Native> native)
     : grid_(grid), pieceAt_(std::move(pieceAt)), native_(std::move(native)) {}
 XcbBoardPainter::~XcbBoardPainter() = default;
 void XcbBoardPainter::BindWindow() {}

@@ -1,5 +1,5 @@
 #pragma once
-// XcbBoardPainter: draws a TDrawGrid's cells with the X server instead of Qt.
+// XcbBoardPainter: draws a QtDrawGrid's cells with the X server instead of Qt.
 //
 // Why: a saver runs all night. Painted by Qt, every step goes through the window's
 // client-side backing store (paint into shared memory, send it, wait for the X server
@@ -14,7 +14,7 @@
 // the same board both ways). Anywhere else Attach() returns null and the grid keeps
 // painting through OnDrawCell.
 //
-// Use, from any window that owns a TDrawGrid (a few lines):
+// Use, from any window that owns a QtDrawGrid (a few lines):
 //
 //   // once, after the grid's geometry and cell sizes are set (creates its X window):
 //   painter_ = XcbBoardPainter::Attach(grid, [this](int column, int row) {
@@ -30,7 +30,7 @@
 //   } else { /* Qt painting: grid->RepaintCells(...) or update() */ }
 //
 // Everything else is automatic while attached: the grid's update()/repaint() and every
-// expose of its window end in DrawRegion() (TDrawGrid::SetNativePainting), so layout
+// expose of its window end in DrawRegion() (QtDrawGrid::SetNativePainting), so layout
 // changes, moves and a new picture need only the grid's usual update(). When the grid's
 // X window is replaced (reparenting), the painter follows it; should the new window's
 // pixels differ, it hands the grid back to Qt and DrawCell() becomes the grid's update
@@ -46,7 +46,7 @@
 #include <memory>
 #include <vector>
 
-class TDrawGrid;
+class QtDrawGrid;
 
 class XcbBoardPainter {
  public:
@@ -58,7 +58,7 @@ class XcbBoardPainter {
   // The painter for `grid`, or null where the X path does not apply (see above). Makes
   // the grid a native window whose background is black; nothing is drawn until tiles
   // are set and the grid is shown or updated.
-  static std::unique_ptr<XcbBoardPainter> Attach(TDrawGrid* grid, PieceAt pieceAt);
+  static std::unique_ptr<XcbBoardPainter> Attach(QtDrawGrid* grid, PieceAt pieceAt);
   // Whether Attach() can succeed at all here: Qt on xcb, and no VARNOK_QT_PAINTING=1.
   static bool Available();
 
@@ -80,12 +80,12 @@ class XcbBoardPainter {
 
  private:
   struct Native;
-  XcbBoardPainter(TDrawGrid* grid, PieceAt pieceAt, std::unique_ptr<Native> native);
+  XcbBoardPainter(QtDrawGrid* grid, PieceAt pieceAt, std::unique_ptr<Native> native);
   // Takes the grid's (possibly new) X window: black background, graphics context.
   void BindWindow();
   void FreeTiles();
 
-  TDrawGrid* grid_;
+  QtDrawGrid* grid_;
   PieceAt pieceAt_;
   std::unique_ptr<Native> native_;
   std::vector<QRect> tileSources_;  // tile k - 1's rectangle in the server pixmap

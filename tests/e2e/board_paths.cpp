@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/AutoSolve.h"
-#include "forms/TDrawGrid.h"
+#include "forms/qt/QtDrawGrid.h"
 #include "savRun.h"
 
 namespace {

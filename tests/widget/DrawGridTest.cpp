@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "SaverTestSupport.h"
-#include "forms/TDrawGrid.h"
+#include "forms/qt/QtDrawGrid.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ struct BoardGrid {
 void PrintTo(const BoardGrid& board, std::ostream* out) { *out << board.Size << "x" << board.Size; }
 
 // The board grid as the full-screen window sets it up: 360 x 460 with a plain border.
-void SetUpBoard(TDrawGrid& grid, const BoardGrid& board) {
+void SetUpBoard(QtDrawGrid& grid, const BoardGrid& board) {
   grid.resize(360, 460);
   grid.SetFixedCols(board.Size - 1);
   grid.SetFixedRows(board.Size - 1);
@@ -37,7 +37,7 @@ class DrawGridBoards : public ::testing::TestWithParam<BoardGrid> {};
 
 TEST_P(DrawGridBoards, CellsFollowThePitchAndTheLastAreCutByTheClientEdge) {
   const BoardGrid board = GetParam();
-  TDrawGrid grid;
+  QtDrawGrid grid;
   SetUpBoard(grid, board);
   EXPECT_EQ(grid.ClientRect(), QRect(1, 1, 358, 458));
   const int last = board.Size - 1;
@@ -50,7 +50,7 @@ TEST_P(DrawGridBoards, CellsFollowThePitchAndTheLastAreCutByTheClientEdge) {
 
 TEST_P(DrawGridBoards, CellUnderPointCountsTheSeparatorToTheCellBefore) {
   const BoardGrid board = GetParam();
-  TDrawGrid grid;
+  QtDrawGrid grid;
   SetUpBoard(grid, board);
   const int w = board.CellWidth, h = board.CellHeight, last = board.Size - 1;
   struct Case {
@@ -76,7 +76,7 @@ TEST_P(DrawGridBoards, CellUnderPointCountsTheSeparatorToTheCellBefore) {
 
 TEST_P(DrawGridBoards, FullPaintCallsOnDrawCellOncePerCellAndLeavesSeparatorsBlack) {
   const BoardGrid board = GetParam();
-  TDrawGrid grid;
+  QtDrawGrid grid;
   SetUpBoard(grid, board);
   std::vector<QPoint> calls;
   grid.OnDrawCell = [&](int column, int row, const QRect& rect, QPainter& canvas) {
@@ -115,7 +115,7 @@ class ShownGrid : public ::testing::Test {
     calls.clear();
   }
 
-  TDrawGrid grid;
+  QtDrawGrid grid;
   std::vector<QPoint> calls;
 };
 
@@ -143,7 +143,7 @@ TEST_F(ShownGrid, RepaintCellsPaintsBothNeighboursAtOnce) {
 }
 
 TEST(DrawGrid, MouseDownReportsClientPixels) {
-  TDrawGrid grid;
+  QtDrawGrid grid;
   SetUpBoard(grid, {4, 90, 115, 85, 110});
   QPoint seen(-1, -1);
   Qt::MouseButton button = Qt::NoButton;

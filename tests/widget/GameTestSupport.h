@@ -20,7 +20,7 @@
 
 #include "SaverTestSupport.h"
 #include "WWave.h"
-#include "forms/TDrawGrid.h"
+#include "forms/qt/QtDrawGrid.h"
 #include "platform/SoundOutput.h"
 #include "savRun.h"
 #include "savScore.h"

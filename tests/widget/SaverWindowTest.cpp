@@ -14,7 +14,7 @@
 
 #include "SaverTestSupport.h"
 #include "engine/AutoSolve.h"
-#include "forms/TDrawGrid.h"
+#include "forms/qt/QtDrawGrid.h"
 #include "savRun.h"
 
 namespace {
@@ -163,7 +163,7 @@ TEST_P(SaverBoards, GridAndTilesFollowTheBoardSize) {
   const BoardCase c = GetParam();
   TfrmFullScreen& form = Create(1024, 768, c.Number);
   EXPECT_EQ(Puzzle.BoardSize, c.Size);
-  TDrawGrid& grid = *form.DrawGrid1;
+  QtDrawGrid& grid = *form.DrawGrid1;
   EXPECT_EQ(grid.ColCount(), c.Size);
   EXPECT_EQ(grid.RowCount(), c.Size);
   EXPECT_EQ(grid.FixedCols(), c.Size - 1);

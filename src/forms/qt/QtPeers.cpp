@@ -11,7 +11,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +31,8 @@
 
 #include "forms/Backend.h"
 #include "forms/Dialogs.h"
+#include "forms/Grids.h"
+#include "forms/qt/QtDrawGrid.h"
 #include "forms/qt/QtForms.h"
 
 namespace {
@@ -97,6 +102,8 @@ class QtControlPeer : public TControlPeer {
       case TProperty::Style:
         KindChanged(what);
         break;
+      case TProperty::Color:
+        break;
     }
   }
 
@@ -108,6 +115,12 @@ class QtControlPeer : public TControlPeer {
   }
   void Repaint() override {
     if (widget_) widget_->repaint();
+  }
+  void RepaintRect(const TRect& area) override {
+    if (widget_) widget_->repaint(QtRect(area));
+  }
+  void Invalidate() override {
+    if (widget_) widget_->update();
   }
 
  protected:
@@ -370,6 +383,105 @@ class QtTrackBarPeer final : public QtControlPeer {
   }
 };
 
+// A static text: the spec's faces at their pixel heights, uncondensed (the texts size
+// themselves or have room to spare), and no mouse handling of its own: a click on it
+// is taken silently, not passed to the window behind.
+class QtStaticTextPeer final : public QtControlPeer {
+ public:
+  QtStaticTextPeer(TControl& control, QWidget* parent)
+      : QtControlPeer(control, new QLabel(parent)) {
+    widget_->setAttribute(Qt::WA_NoMousePropagation);
+    widget_->setFocusPolicy(Qt::NoFocus);
+    static_cast<QLabel*>(widget_.data())->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+
+  void Changed(TProperty what) override {
+    if (what == TProperty::Font && widget_) {
+      const TFont& spec = control_.Font();
+      QFont font(QStringLiteral("DejaVu Sans"));
+      font.setPixelSize(spec.Height);
+      font.setWeight(QFont::Weight(spec.Weight));
+      widget_->setFont(font);
+      ApplyFontColour(widget_.data(), control_.Font());
+      return;
+    }
+    QtControlPeer::Changed(what);
+  }
+  // The size QLabel asks for: what adjustSize() would give it.
+  TSize CaptionExtent() const override {
+    if (!widget_) return {};
+    const QSize size = widget_->sizeHint();
+    return {size.width(), size.height()};
+  }
+
+ protected:
+  void KindChanged(TProperty what) override {
+    auto* label = static_cast<QLabel*>(widget_.data());
+    auto& control = static_cast<TStaticText&>(control_);
+    if (what == TProperty::Caption) {
+      QString text = ToQt(control.Caption());
+      text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+      label->setText(text);
+    } else if (what == TProperty::Style) {
+      Qt::Alignment horizontal = Qt::AlignLeft;
+      if (control.Alignment() == TAlignment::taRightJustify) horizontal = Qt::AlignRight;
+      if (control.Alignment() == TAlignment::taCenter) horizontal = Qt::AlignHCenter;
+      label->setAlignment(horizontal | Qt::AlignTop);
+    }
+  }
+};
+
+// The picture at the top-left, unscaled; the mouse over it is taken silently.
+class QtImagePeer final : public QtControlPeer {
+ public:
+  QtImagePeer(TControl& control, QWidget* parent) : QtControlPeer(control, new QLabel(parent)) {
+    auto* label = static_cast<QLabel*>(widget_.data());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setAttribute(Qt::WA_NoMousePropagation);
+    label->setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void KindChanged(TProperty what) override {
+    if (what != TProperty::Value) return;
+    static_cast<QLabel*>(widget_.data())
+        ->setPixmap(QtPixmapOf(static_cast<TImage&>(control_).Picture().Bitmap));
+  }
+};
+
+class QtDrawGridPeer final : public QtControlPeer {
+ public:
+  QtDrawGridPeer(TControl& control, QWidget* parent)
+      : QtControlPeer(control, new QtDrawGrid(parent)) {
+    auto* widget = static_cast<QtDrawGrid*>(widget_.data());
+    auto& grid = static_cast<TDrawGrid&>(control);
+    widget->OnDrawCell = [&grid](int column, int row, const QRect& rect, QPainter& painter) {
+      if (!grid.OnDrawCell) return;
+      QtCanvas canvas(painter);
+      grid.OnDrawCell(column, row, {rect.x(), rect.y(), rect.width(), rect.height()}, canvas);
+    };
+    widget->OnMouseDown = [&grid](Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                  int x, int y) {
+      if (grid.OnMouseDown)
+        grid.OnMouseDown(QtMouseButton(button), QtShiftState(modifiers, button), x, y);
+    };
+  }
+
+ protected:
+  void KindChanged(TProperty what) override {
+    if (what != TProperty::Style) return;
+    auto* widget = static_cast<QtDrawGrid*>(widget_.data());
+    const auto& grid = static_cast<const TDrawGrid&>(control_);
+    widget->SetColCount(grid.ColCount());
+    widget->SetRowCount(grid.RowCount());
+    widget->SetFixedCols(grid.FixedCols());
+    widget->SetFixedRows(grid.FixedRows());
+    widget->SetDefaultColWidth(grid.DefaultColWidth());
+    widget->SetDefaultRowHeight(grid.DefaultRowHeight());
+    widget->SetGridLineWidth(grid.GridLineWidth());
+  }
+};
+
 // The form's dialog: the close and show rules of the framework on a QDialog.
 class QtDialog final : public QDialog {
  public:
@@ -396,6 +508,38 @@ class QtDialog final : public QDialog {
   }
 
  protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!form_.OnPaint) {
+      QDialog::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);  // the background is already painted
+    QtCanvas canvas(painter);
+    form_.OnPaint(canvas);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (!form_.OnMouseDown) return QDialog::mousePressEvent(event);
+    const QPoint at = event->position().toPoint();
+    form_.OnMouseDown(QtMouseButton(event->button()),
+                      QtShiftState(event->modifiers(), event->buttons()), at.x(), at.y());
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (!form_.OnMouseUp) return QDialog::mouseReleaseEvent(event);
+    const QPoint at = event->position().toPoint();
+    form_.OnMouseUp(QtMouseButton(event->button()),
+                    QtShiftState(event->modifiers(), event->buttons()), at.x(), at.y());
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (!form_.OnMouseMove) return QDialog::mouseMoveEvent(event);
+    const QPoint at = event->position().toPoint();
+    form_.OnMouseMove(QtShiftState(event->modifiers(), event->buttons()), at.x(), at.y());
+  }
+  void keyReleaseEvent(QKeyEvent* event) override {
+    if (!form_.OnKeyUp) return QDialog::keyReleaseEvent(event);
+    if (!QtIsKeyUp(*event)) return;  // a held key is released once, when it comes up
+    form_.OnKeyUp(QtVirtualKey(*event), QtShiftState(event->modifiers(), Qt::NoButton));
+  }
+
   void showEvent(QShowEvent* event) override {
     QDialog::showEvent(event);
     // Centred again now that the frame is known.
@@ -443,6 +587,15 @@ class QtFormPeer final : public TFormPeer {
         TakeOwnerWindow();
         break;
       }
+      case TProperty::Color: {
+        QPalette palette = dialog->palette();
+        palette.setColor(QPalette::Window, form_.Color() == clBtnFace
+                                               ? QApplication::palette().color(QPalette::Window)
+                                               : QtColour(form_.Color()));
+        dialog->setPalette(palette);
+        dialog->setAutoFillBackground(true);
+        break;
+      }
       default:
         break;
     }
@@ -455,6 +608,12 @@ class QtFormPeer final : public TFormPeer {
   }
   void Repaint() override {
     if (dialog_) dialog_->repaint();
+  }
+  void RepaintRect(const TRect& area) override {
+    if (dialog_) dialog_->repaint(QtRect(area));
+  }
+  void Invalidate() override {
+    if (dialog_) dialog_->update();
   }
 
   void ApplyTabOrder() {
@@ -553,6 +712,12 @@ std::unique_ptr<TControlPeer> CreatePeer(TControl& control) {
       return std::make_unique<QtRadioGroupPeer>(control, parent);
     case TControl::TKind::TrackBar:
       return std::make_unique<QtTrackBarPeer>(control, parent);
+    case TControl::TKind::StaticText:
+      return std::make_unique<QtStaticTextPeer>(control, parent);
+    case TControl::TKind::Image:
+      return std::make_unique<QtImagePeer>(control, parent);
+    case TControl::TKind::DrawGrid:
+      return std::make_unique<QtDrawGridPeer>(control, parent);
     default:
       return std::make_unique<QtControlPeer>(control, new QWidget(parent));
   }

@@ -1,4 +1,4 @@
-#include "forms/TDrawGrid.h"
+#include "forms/qt/QtDrawGrid.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -10,7 +10,7 @@ namespace {
 constexpr int kBorder = 1;
 }
 
-TDrawGrid::TDrawGrid(QWidget* parent) : QWidget(parent) {
+QtDrawGrid::QtDrawGrid(QWidget* parent) : QWidget(parent) {
   // Every pixel is painted by paintEvent, so Qt need not clear behind it nor repaint
   // the window beneath when only a cell changes.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -20,26 +20,26 @@ TDrawGrid::TDrawGrid(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-void TDrawGrid::SetColCount(int count) { colCount_ = std::max(count, 0); LayoutChanged(); }
-void TDrawGrid::SetRowCount(int count) { rowCount_ = std::max(count, 0); LayoutChanged(); }
-void TDrawGrid::SetFixedCols(int count) { fixedCols_ = std::max(count, 0); }
-void TDrawGrid::SetFixedRows(int count) { fixedRows_ = std::max(count, 0); }
-void TDrawGrid::SetDefaultColWidth(int width) { colWidth_ = std::max(width, 0); LayoutChanged(); }
-void TDrawGrid::SetDefaultRowHeight(int height) { rowHeight_ = std::max(height, 0); LayoutChanged(); }
-void TDrawGrid::SetGridLineWidth(int width) { lineWidth_ = std::max(width, 0); LayoutChanged(); }
+void QtDrawGrid::SetColCount(int count) { colCount_ = std::max(count, 0); LayoutChanged(); }
+void QtDrawGrid::SetRowCount(int count) { rowCount_ = std::max(count, 0); LayoutChanged(); }
+void QtDrawGrid::SetFixedCols(int count) { fixedCols_ = std::max(count, 0); }
+void QtDrawGrid::SetFixedRows(int count) { fixedRows_ = std::max(count, 0); }
+void QtDrawGrid::SetDefaultColWidth(int width) { colWidth_ = std::max(width, 0); LayoutChanged(); }
+void QtDrawGrid::SetDefaultRowHeight(int height) { rowHeight_ = std::max(height, 0); LayoutChanged(); }
+void QtDrawGrid::SetGridLineWidth(int width) { lineWidth_ = std::max(width, 0); LayoutChanged(); }
 
-void TDrawGrid::LayoutChanged() { update(); }
+void QtDrawGrid::LayoutChanged() { update(); }
 
-QRect TDrawGrid::ClientRect() const {
+QRect QtDrawGrid::ClientRect() const {
   return rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
 }
 
-QRect TDrawGrid::CellRect(int column, int row) const {
+QRect QtDrawGrid::CellRect(int column, int row) const {
   return QRect(column * (colWidth_ + lineWidth_), row * (rowHeight_ + lineWidth_), colWidth_,
                rowHeight_);
 }
 
-bool TDrawGrid::MouseToCell(int x, int y, int& column, int& row) const {
+bool QtDrawGrid::MouseToCell(int x, int y, int& column, int& row) const {
   column = row = -1;
   const int pitchX = colWidth_ + lineWidth_;
   const int pitchY = rowHeight_ + lineWidth_;
@@ -52,32 +52,32 @@ bool TDrawGrid::MouseToCell(int x, int y, int& column, int& row) const {
   return true;
 }
 
-QRect TDrawGrid::VisibleCellRect(int column, int row) const {
+QRect QtDrawGrid::VisibleCellRect(int column, int row) const {
   return CellRect(column, row).translated(kBorder, kBorder) & ClientRect();
 }
 
-void TDrawGrid::InvalidateCell(int column, int row) {
+void QtDrawGrid::InvalidateCell(int column, int row) {
   const QRect visible = VisibleCellRect(column, row);
   if (!visible.isEmpty()) update(visible);
 }
 
-void TDrawGrid::RepaintCells(const QRect& first, const QRect& second) {
+void QtDrawGrid::RepaintCells(const QRect& first, const QRect& second) {
   const QRect box = first | second;
   if (!box.isEmpty()) repaint(box);
 }
 
-void TDrawGrid::SetNativePainting(NativePaintHandler paint) {
+void QtDrawGrid::SetNativePainting(NativePaintHandler paint) {
   nativePaint_ = std::move(paint);
   // Painted on screen with no paint engine: Qt sends the paint events but draws nothing.
   setAttribute(Qt::WA_PaintOnScreen, NativePainting());
   update();
 }
 
-QPaintEngine* TDrawGrid::paintEngine() const {
+QPaintEngine* QtDrawGrid::paintEngine() const {
   return NativePainting() ? nullptr : QWidget::paintEngine();
 }
 
-void TDrawGrid::paintEvent(QPaintEvent* event) {
+void QtDrawGrid::paintEvent(QPaintEvent* event) {
   if (nativePaint_) {
     nativePaint_(event->region());
     return;
@@ -118,7 +118,7 @@ void TDrawGrid::paintEvent(QPaintEvent* event) {
   for (const QRect& part : uncovered) canvas.fillRect(part, Qt::black);
 }
 
-void TDrawGrid::mousePressEvent(QMouseEvent* event) {
+void QtDrawGrid::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (!OnMouseDown) return;
   const QPoint at = event->position().toPoint() - QPoint(kBorder, kBorder);

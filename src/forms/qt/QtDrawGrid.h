@@ -1,14 +1,9 @@
 #pragma once
-// TDrawGrid: a grid of cells that paints nothing itself. Every cell is painted by the
-// owner's OnDrawCell, which must cover the whole cell; the grid only lays the cells out and
-// fills what lies between them (separators, border, the space after the last cell) with black.
-//
-// Geometry: a one-pixel plain border, so the client area starts at (1, 1) of the widget
-// and is two pixels smaller than it in each direction. Cell (column c, row r) has its
-// top-left corner at (c * (DefaultColWidth + GridLineWidth), r * (DefaultRowHeight +
-// GridLineWidth)) in client pixels; each cell is followed by a separator of
-// GridLineWidth pixels. The board never scrolls: cells that do not fit are cut off by
-// the client edge.
+// QtDrawGrid: the widget behind the framework's TDrawGrid (forms/Grids.h), with the same
+// geometry, and the hook of the X server's drawing (XcbBoardPainter). It paints nothing
+// itself: every cell is painted by OnDrawCell, which must cover the whole cell; the grid
+// only lays the cells out and fills what lies between them (separators, border, the space
+// after the last cell) with black. Only the cells that meet a repaint are painted.
 
 #include <QRect>
 #include <QWidget>
@@ -19,11 +14,11 @@ class QPainter;
 class QPaintEngine;
 class QRegion;
 
-class TDrawGrid : public QWidget {
+class QtDrawGrid : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TDrawGrid(QWidget* parent = nullptr);
+  explicit QtDrawGrid(QWidget* parent = nullptr);
 
   // Column c, row r, the cell's rectangle in client pixels (without the separator),
   // and a painter whose origin is the client origin and whose clip is the client area.

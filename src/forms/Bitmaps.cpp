@@ -1,0 +1,8 @@
+#include "forms/Bitmaps.h"
+
+#include "forms/Backend.h"
+
+bool TBitmap::LoadFromResourceName(const std::string& name, bool keepColourTable) {
+  peer_ = LoadBitmapPeer(name, keepColourTable);
+  return peer_ != nullptr;
+}
