@@ -3,6 +3,7 @@
 // when the control is made. The Qt back end lives in forms/qt/, a display-less one for
 // tests in forms/null/; a program links exactly one of them.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,7 @@ class TFormPeer : public TControlPeer {
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual void Close() = 0;
+  virtual std::intptr_t Handle() const { return 0; }
 };
 
 // Made by the linked back end for a control under construction: the peer must not read
@@ -43,9 +45,10 @@ class TFormPeer : public TControlPeer {
 std::unique_ptr<TControlPeer> CreatePeer(TControl& control);
 std::unique_ptr<TFormPeer> CreateFormPeer(TForm& form);
 
-// The program's bitmap resource `name` (TBitmap::LoadFromResourceName); null when there
-// is none.
-std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool keepColourTable);
+// The program's bitmap resource `name` (TBitmap::LoadFromResourceName), scaled smoothly
+// to `size` where that is given and differs; null when there is none.
+std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool keepColourTable,
+                                            TSize size = {});
 
 // Runs a timer: calls its Tick every Interval milliseconds on the window's thread while
 // it is Enabled. Told when either changes.

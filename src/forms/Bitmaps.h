@@ -28,12 +28,16 @@ class TBitmap {
   // display); otherwise it is converted once to the display's pixel format. False, and
   // the bitmap empty, when there is no such resource.
   bool LoadFromResourceName(const std::string& name, bool keepColourTable = false);
+  // The same in the display's format, scaled smoothly to `size` where it differs.
+  bool LoadScaledFromResourceName(const std::string& name, TSize size);
 
   bool Empty() const { return peer_ == nullptr; }
   int Width() const { return peer_ ? peer_->Size().Width : 0; }
   int Height() const { return peer_ ? peer_->Size().Height : 0; }
 
   TBitmapPeer* Peer() const { return peer_.get(); }
+  // The image as shared by the bitmaps that hold it (a back end's cache may watch it go).
+  const std::shared_ptr<TBitmapPeer>& SharedPeer() const { return peer_; }
 
  private:
   std::shared_ptr<TBitmapPeer> peer_;

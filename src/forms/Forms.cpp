@@ -41,6 +41,8 @@ void TForm::SetModalResult(TModalResult result) {
   if (result != mrNone) FormPeer().EndModal();
 }
 
+std::intptr_t TForm::Handle() const { return FormPeer().Handle(); }
+
 void TForm::Show() { FormPeer().Show(); }
 void TForm::Hide() { FormPeer().Hide(); }
 void TForm::Close() { FormPeer().Close(); }

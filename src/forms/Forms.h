@@ -83,6 +83,9 @@ class TForm : public TControl {
   void SetOwnerWindow(std::intptr_t handle);
   std::intptr_t OwnerWindow() const { return ownerWindow_; }
 
+  // The system's handle of the form's window (0 where there is none).
+  std::intptr_t Handle() const;
+
   TFormPeer& FormPeer() const;
 
  private:

@@ -8,29 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "BoardGrid.h"
 #include "forms/Forms.h"
 #include "forms/Grids.h"
 #include "forms/Timers.h"
 #include "forms/null/NullForms.h"
 
 namespace {
-
-struct BoardGrid {
-  int Size, CellWidth, CellHeight, LastVisibleWidth, LastVisibleHeight;
-};
-void PrintTo(const BoardGrid& board, std::ostream* out) { *out << board.Size << "x" << board.Size; }
-
-// The board grid as the full-screen window sets it up: 360 x 460 with a plain border.
-void SetUpBoard(TDrawGrid& grid, const BoardGrid& board) {
-  grid.SetBounds(0, 0, 360, 460);
-  grid.SetFixedCols(board.Size - 1);
-  grid.SetFixedRows(board.Size - 1);
-  grid.SetColCount(board.Size);
-  grid.SetRowCount(board.Size);
-  grid.SetDefaultColWidth(board.CellWidth);
-  grid.SetDefaultRowHeight(board.CellHeight);
-  grid.SetGridLineWidth(1);
-}
 
 class GridRules : public ::testing::TestWithParam<BoardGrid> {
  protected:
@@ -97,8 +81,7 @@ TEST_P(GridRules, APaintDrawsEachCellOnceThenBlackBetween) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBoards, GridRules,
-                         ::testing::Values(BoardGrid{5, 72, 92, 66, 86},
-                                           BoardGrid{4, 90, 115, 85, 110}));
+                         ::testing::Values(kBoard5, kBoard4));
 
 TEST(FrameworkRules, AnAutoSizedTextTakesItsCaptionsSizeAndKeepsItWhenEmptied) {
   TForm form;

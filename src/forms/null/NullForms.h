@@ -27,6 +27,8 @@ bool Showing(const TForm& form);
 
 // The messages of the error boxes shown since the last call.
 std::vector<std::string> TakeErrorBoxes();
+// The texts of the information boxes shown since the last call (each closed at once).
+std::vector<std::string> TakeInformationBoxes();
 
 // What Screen() answers; at first one monitor of 1024 x 768 at 24 bits per pixel.
 void SetScreen(const TScreen& screen);

@@ -22,6 +22,7 @@ std::function<void(TForm&)> modalScript;
 TControl* focused = nullptr;
 std::string applicationTitle;
 std::vector<std::string> errorBoxes;
+std::vector<std::string> informationBoxes;
 TScreen screen{{{0, 0, 1024, 768}, 24}, {0, 0, 1024, 768}, {{{0, 0, 1024, 768}, 24}}};
 std::vector<TTimer*> timers;
 std::map<const TControl*, int> repaints;
@@ -164,6 +165,7 @@ bool Showing(const TForm& form) {
   return static_cast<const NullFormPeer&>(form.FormPeer()).showing;
 }
 std::vector<std::string> TakeErrorBoxes() { return std::exchange(errorBoxes, {}); }
+std::vector<std::string> TakeInformationBoxes() { return std::exchange(informationBoxes, {}); }
 
 void SetScreen(const TScreen& value) { screen = value; }
 
@@ -199,6 +201,7 @@ const std::string& ApplicationTitle() { return applicationTitle; }
 void SetApplicationTitle(const std::string& title) { applicationTitle = title; }
 void SetBusyCursor(bool) {}
 void ShowErrorBox(TForm*, const std::string& message) { errorBoxes.push_back(message); }
+void ShowInformationBox(TForm*, const std::string& text) { informationBoxes.push_back(text); }
 
 std::unique_ptr<TFormPeer> CreateFormPeer(TForm& form) {
   return std::make_unique<NullFormPeer>(form);
@@ -216,7 +219,7 @@ TScreen Screen() { return screen; }
 
 // The size from the resource's bitmap header: width and height, little-endian, at bytes
 // 18 and 22 (a negative height is a top-down bitmap).
-std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool) {
+std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool, TSize scaled) {
   const std::span<const std::uint8_t> bytes = ResourceBytes("pictures", name);
   if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M') return nullptr;
   const auto word = [&bytes](std::size_t at) {
@@ -224,7 +227,8 @@ std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool) {
                                      static_cast<std::uint32_t>(bytes[at + 3]) << 24);
   };
   const std::int32_t height = word(22);
-  return std::make_shared<NullBitmapPeer>(name, TSize{word(18), height < 0 ? -height : height});
+  const TSize size{word(18), height < 0 ? -height : height};
+  return std::make_shared<NullBitmapPeer>(name, scaled.Width > 0 && scaled.Height > 0 ? scaled : size);
 }
 
 #ifndef VARNOK_RESOURCES_DIR

@@ -2,6 +2,8 @@
 // The Qt back end's own view of the forms framework: the native widget behind a control,
 // for the Linux-only parts that work on Qt widgets directly and for tests.
 
+#include <functional>
+
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
@@ -20,6 +22,9 @@ QWidget* QtWidgetOf(const TControl& control);
 
 // The button of a radio group's item.
 QRadioButton* QtRadioButtonOf(const TRadioGroup& group, int index);
+
+// Runs `hook` before every repaint that `form` asks for (Invalidate, Repaint).
+void SetQtBeforeRepaint(TForm& form, std::function<void()> hook);
 
 // Makes `form` stay above `owner`, a window that is not a form of the framework.
 void SetQtOwner(TForm& form, QWidget* owner);

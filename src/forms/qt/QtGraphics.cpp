@@ -73,9 +73,13 @@ TMouseButton QtMouseButton(Qt::MouseButton button) {
 // picture ever shown in Qt's pixmap cache. With the colour table kept the pixmap holds
 // the picture's own 8-bit palette; otherwise it is converted to the display's format
 // once here, so drawing it is a plain copy.
-std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool keepColourTable) {
-  const QImage image(QStringLiteral(":/pictures/") + QString::fromStdString(name));
+std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool keepColourTable,
+                                            TSize size) {
+  QImage image(QStringLiteral(":/pictures/") + QString::fromStdString(name));
   if (image.isNull()) return nullptr;
+  const QSize scaled(size.Width, size.Height);
+  if (!scaled.isEmpty() && image.size() != scaled)
+    image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return std::make_shared<QtBitmapPeer>(keepColourTable
                                             ? QPixmap::fromImage(image, Qt::NoFormatConversion)
                                             : QPixmap::fromImage(image));

@@ -1,6 +1,7 @@
 // The Qt back end of the forms framework: every control a Qt widget, every form a QDialog.
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -383,7 +384,7 @@ class QtTrackBarPeer final : public QtControlPeer {
   }
 };
 
-// A static text: the spec's faces at their pixel heights, uncondensed (the texts size
+// A static text: the design's faces at their pixel heights, uncondensed (the texts size
 // themselves or have room to spare), and no mouse handling of its own: a click on it
 // is taken silently, not passed to the window behind.
 class QtStaticTextPeer final : public QtControlPeer {
@@ -397,10 +398,11 @@ class QtStaticTextPeer final : public QtControlPeer {
 
   void Changed(TProperty what) override {
     if (what == TProperty::Font && widget_) {
-      const TFont& spec = control_.Font();
+      const TFont& wanted = control_.Font();
       QFont font(QStringLiteral("DejaVu Sans"));
-      font.setPixelSize(spec.Height);
-      font.setWeight(QFont::Weight(spec.Weight));
+      font.setPixelSize(wanted.Height);
+      font.setWeight(QFont::Weight(wanted.Weight));
+      font.setStretch(QFont::AnyStretch);  // not the form's condensed face
       widget_->setFont(font);
       ApplyFontColour(widget_.data(), control_.Font());
       return;
@@ -449,43 +451,33 @@ class QtImagePeer final : public QtControlPeer {
   }
 };
 
+// The grid's widget paints from the grid's own geometry; a change of it repaints.
 class QtDrawGridPeer final : public QtControlPeer {
  public:
   QtDrawGridPeer(TControl& control, QWidget* parent)
-      : QtControlPeer(control, new QtDrawGrid(parent)) {
-    auto* widget = static_cast<QtDrawGrid*>(widget_.data());
-    auto& grid = static_cast<TDrawGrid&>(control);
-    widget->OnDrawCell = [&grid](int column, int row, const QRect& rect, QPainter& painter) {
-      if (!grid.OnDrawCell) return;
-      QtCanvas canvas(painter);
-      grid.OnDrawCell(column, row, {rect.x(), rect.y(), rect.width(), rect.height()}, canvas);
-    };
-    widget->OnMouseDown = [&grid](Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-                                  int x, int y) {
-      if (grid.OnMouseDown)
-        grid.OnMouseDown(QtMouseButton(button), QtShiftState(modifiers, button), x, y);
-    };
-  }
+      : QtControlPeer(control, new QtDrawGrid(static_cast<TDrawGrid&>(control), parent)) {}
 
  protected:
   void KindChanged(TProperty what) override {
-    if (what != TProperty::Style) return;
-    auto* widget = static_cast<QtDrawGrid*>(widget_.data());
-    const auto& grid = static_cast<const TDrawGrid&>(control_);
-    widget->SetColCount(grid.ColCount());
-    widget->SetRowCount(grid.RowCount());
-    widget->SetFixedCols(grid.FixedCols());
-    widget->SetFixedRows(grid.FixedRows());
-    widget->SetDefaultColWidth(grid.DefaultColWidth());
-    widget->SetDefaultRowHeight(grid.DefaultRowHeight());
-    widget->SetGridLineWidth(grid.GridLineWidth());
+    if (what == TProperty::Style && widget_) widget_->update();
   }
 };
 
 // The form's dialog: the close and show rules of the framework on a QDialog.
 class QtDialog final : public QDialog {
  public:
-  explicit QtDialog(TForm& form, QWidget* parent) : QDialog(parent), form_(form) {}
+  explicit QtDialog(TForm& form, QWidget* parent) : QDialog(parent), form_(form) {
+    setMouseTracking(true);  // OnMouseMove without a button held
+  }
+
+  // Runs before every repaint the form asks for: what a Linux extra drawing the window
+  // itself needs to know (XcbBlackWindow).
+  std::function<void()> beforeRepaint;
+
+  // None while the window shows only what the X server paints (XcbBlackWindow).
+  QPaintEngine* paintEngine() const override {
+    return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QDialog::paintEngine();
+  }
 
   // Esc presses the cancel button; without one it does nothing. The close box and the
   // window manager's close ask the form, where the form has a close box at all.
@@ -508,7 +500,21 @@ class QtDialog final : public QDialog {
   }
 
  protected:
+  // A window without a frame closes as OnCloseQuery says; a dialog as its buttons do.
+  void closeEvent(QCloseEvent* event) override {
+    if (form_.BorderStyle() != TBorderStyle::bsNone) {
+      QDialog::closeEvent(event);
+      return;
+    }
+    if (form_.OnCloseQuery && !form_.OnCloseQuery()) {
+      event->ignore();
+      return;
+    }
+    if (form_.OnClose) form_.OnClose();
+    event->accept();
+  }
   void paintEvent(QPaintEvent* event) override {
+    if (testAttribute(Qt::WA_PaintOnScreen)) return;  // black from the X window's background
     if (!form_.OnPaint) {
       QDialog::paintEvent(event);
       return;
@@ -544,8 +550,9 @@ class QtDialog final : public QDialog {
     QDialog::showEvent(event);
     // Centred again now that the frame is known.
     if (form_.Position() == TPosition::poScreenCenter) CentreOnScreen(this);
-    // Without a window manager a new window gets no keyboard focus unless it asks.
-    activateWindow();
+    // Without a window manager a new window gets no keyboard focus unless it asks (a
+    // window that takes no input does not).
+    if (!windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) activateWindow();
     if (form_.ActiveControl != nullptr) form_.ActiveControl->SetFocus();
     if (form_.OnShow) form_.OnShow();
   }
@@ -559,7 +566,7 @@ class QtFormPeer final : public TFormPeer {
   QtFormPeer(TForm& form, QWidget* parent) : form_(form), dialog_(new QtDialog(form, parent)) {}
   ~QtFormPeer() override { delete dialog_.data(); }
 
-  QDialog* Dialog() const { return dialog_.data(); }
+  QtDialog* Dialog() const { return dialog_.data(); }
 
   void Changed(TProperty what) override {
     QDialog* dialog = dialog_.data();
@@ -579,7 +586,7 @@ class QtFormPeer final : public TFormPeer {
         break;
       case TProperty::Style: {
         const Qt::WindowFlags flags = form_.BorderStyle() == TBorderStyle::bsNone
-                                          ? Qt::Dialog | Qt::FramelessWindowHint
+                                          ? Qt::Window | Qt::FramelessWindowHint
                                       : form_.SystemMenu() ? kSystemMenuFlags
                                                            : kNoSystemMenuFlags;
         if (dialog->windowFlags() != flags) dialog->setWindowFlags(flags);
@@ -587,6 +594,9 @@ class QtFormPeer final : public TFormPeer {
         TakeOwnerWindow();
         break;
       }
+      case TProperty::Cursor:
+        dialog->setCursor(form_.Cursor() == TCursor::crNone ? Qt::BlankCursor : Qt::ArrowCursor);
+        break;
       case TProperty::Color: {
         QPalette palette = dialog->palette();
         palette.setColor(QPalette::Window, form_.Color() == clBtnFace
@@ -607,13 +617,22 @@ class QtFormPeer final : public TFormPeer {
     if (dialog_) dialog_->activateWindow();
   }
   void Repaint() override {
-    if (dialog_) dialog_->repaint();
+    if (!dialog_) return;
+    if (dialog_->beforeRepaint) dialog_->beforeRepaint();
+    dialog_->repaint();
   }
   void RepaintRect(const TRect& area) override {
-    if (dialog_) dialog_->repaint(QtRect(area));
+    if (!dialog_) return;
+    if (dialog_->beforeRepaint) dialog_->beforeRepaint();
+    dialog_->repaint(QtRect(area));
   }
   void Invalidate() override {
-    if (dialog_) dialog_->update();
+    if (!dialog_) return;
+    if (dialog_->beforeRepaint) dialog_->beforeRepaint();
+    dialog_->update();
+  }
+  std::intptr_t Handle() const override {
+    return dialog_ ? static_cast<std::intptr_t>(dialog_->winId()) : 0;
   }
 
   void ApplyTabOrder() {
@@ -663,7 +682,7 @@ class QtFormPeer final : public TFormPeer {
 
  private:
   TForm& form_;
-  QPointer<QDialog> dialog_;
+  QPointer<QtDialog> dialog_;
   std::unique_ptr<QWindow> ownerWindow_;
 };
 
@@ -741,6 +760,37 @@ void SetApplicationTitle(const std::string& title) {
 void SetBusyCursor(bool busy) {
   if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
   else QApplication::restoreOverrideCursor();
+}
+
+namespace {
+
+// The information box. Without a window manager a new window gets no keyboard focus
+// unless it asks for it, and then Enter would not reach its OK button.
+class QtInformationBox final : public QMessageBox {
+ public:
+  QtInformationBox(const QString& text, QWidget* parent)
+      : QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(), text,
+                    QMessageBox::Ok, parent) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    activateWindow();
+  }
+};
+
+}  // namespace
+
+void ShowInformationBox(TForm* owner, const std::string& text) {
+  QString lines = ToQt(text);
+  lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QtInformationBox box(lines, owner != nullptr ? QtWidgetOf(*owner) : nullptr);
+  box.exec();
+}
+
+void SetQtBeforeRepaint(TForm& form, std::function<void()> hook) {
+  if (QtDialog* dialog = static_cast<QtFormPeer&>(form.FormPeer()).Dialog())
+    dialog->beforeRepaint = std::move(hook);
 }
 
 void ShowErrorBox(TForm* owner, const std::string& message) {

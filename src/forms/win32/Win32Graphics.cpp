@@ -74,9 +74,10 @@ TRect FromRect(const RECT& r) { return {r.left, r.top, r.right - r.left, r.botto
 
 // With the colour table kept the bitmap is a DIB section with the resource's own
 // palette; otherwise the system converts it to the display's format.
-std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool keepColourTable) {
-  HANDLE bitmap = LoadImageW(GetModuleHandleW(nullptr), Widen(name).c_str(), IMAGE_BITMAP, 0, 0,
-                             keepColourTable ? LR_CREATEDIBSECTION : 0);
+std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool keepColourTable,
+                                            TSize size) {
+  HANDLE bitmap = LoadImageW(GetModuleHandleW(nullptr), Widen(name).c_str(), IMAGE_BITMAP,
+                             size.Width, size.Height, keepColourTable ? LR_CREATEDIBSECTION : 0);
   if (bitmap == nullptr) return nullptr;
   return std::make_shared<Win32BitmapPeer>(static_cast<HBITMAP>(bitmap));
 }

@@ -573,6 +573,7 @@ class Win32FormPeer final : public TFormPeer {
   }
   void Hide() override { ShowWindow(window_, SW_HIDE); }
   void Close() override { Reject(); }
+  std::intptr_t Handle() const override { return reinterpret_cast<std::intptr_t>(window_); }
 
   // Esc, the close box and Close(): the cancel button when there is one; otherwise the
   // form closes where it has a close box at all and OnCloseQuery lets it.
@@ -845,10 +846,13 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       const int x = GET_X_LPARAM(lParam);
       const int y = GET_Y_LPARAM(lParam);
       if (message == WM_MOUSEMOVE) {
-        if (form->OnMouseMove) form->OnMouseMove(ShiftOf(wParam), x, y);
+        if (!form->OnMouseMove) break;
+        form->OnMouseMove(ShiftOf(wParam), x, y);
       } else if (message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP) {
-        if (form->OnMouseUp) form->OnMouseUp(ButtonOf(message), ShiftOf(wParam), x, y);
-      } else if (form->OnMouseDown) {
+        if (!form->OnMouseUp) break;
+        form->OnMouseUp(ButtonOf(message), ShiftOf(wParam), x, y);
+      } else {
+        if (!form->OnMouseDown) break;
         form->OnMouseDown(ButtonOf(message), ShiftOf(wParam), x, y);
       }
       return 0;
@@ -966,6 +970,11 @@ void SetApplicationTitle(const std::string& title) { applicationTitle = title; }
 void SetBusyCursor(bool value) {
   busy = value;
   SetCursor(LoadCursorW(nullptr, value ? IDC_WAIT : IDC_ARROW));
+}
+
+void ShowInformationBox(TForm* owner, const std::string& text) {
+  MessageBoxW(owner != nullptr ? Win32WindowOf(*owner) : nullptr, LabelText(text).c_str(),
+              Widen(applicationTitle).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 void ShowErrorBox(TForm* owner, const std::string& message) {
