@@ -152,6 +152,9 @@ std::unique_ptr<XcbBoardPainter> XcbBoardPainter::Attach(TDrawGrid& grid) {
     });
   });
   widget->SetNativePainting([self](const QRegion& region) { self->DrawRegion(region); });
+  // The bitmaps the cells show now go to the server before the window is shown: the
+  // first picture needs only copies.
+  self->DrawRegion(widget->rect());
   return painter;
 }
 

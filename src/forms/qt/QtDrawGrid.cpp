@@ -26,6 +26,11 @@ void QtDrawGrid::SetNativePainting(NativePaintHandler paint) {
   update();
 }
 
+void QtDrawGrid::RepaintNow(const QRect& area) {
+  if (nativePaint_) nativePaint_(QRegion(area));
+  else repaint(area);
+}
+
 QPaintEngine* QtDrawGrid::paintEngine() const {
   return NativePainting() ? nullptr : QWidget::paintEngine();
 }

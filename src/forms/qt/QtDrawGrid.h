@@ -28,6 +28,9 @@ class QtDrawGrid : public QWidget {
   void SetNativePainting(NativePaintHandler paint);
   bool NativePainting() const { return static_cast<bool>(nativePaint_); }
   QPaintEngine* paintEngine() const override;
+  // Repaints `area` (widget pixels) before returning; with a painter of its own, straight
+  // through it, without a round through Qt's repaint.
+  void RepaintNow(const QRect& area);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -457,6 +457,10 @@ class QtDrawGridPeer final : public QtControlPeer {
   QtDrawGridPeer(TControl& control, QWidget* parent)
       : QtControlPeer(control, new QtDrawGrid(static_cast<TDrawGrid&>(control), parent)) {}
 
+  void RepaintRect(const TRect& area) override {
+    if (auto* grid = static_cast<QtDrawGrid*>(widget_.data())) grid->RepaintNow(QtRect(area));
+  }
+
  protected:
   void KindChanged(TProperty what) override {
     if (what == TProperty::Style && widget_) widget_->update();
