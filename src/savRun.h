@@ -1,84 +1,62 @@
 #pragma once
 // The saver run mode: the full-screen window with the self-solving puzzle and the game,
-// and the saver thread that paces the automatic solve.
+// written on the forms framework, and the saver thread that paces the automatic solve.
 
-#include <QRect>
-#include <QWidget>
-
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
+#include "SaverBoard.h"
 #include "engine/PuzzleState.h"
 #include "engine/RandomSource.h"
+#include "forms/Forms.h"
+#include "forms/Grids.h"
+#include "forms/Screen.h"
 #include "forms/TThread.h"
+#include "forms/Timers.h"
 
-class QApplication;
-class QLabel;
-class QPainter;
-class QTimer;
-class TDrawGrid;
 class TSaverThread;
 class TWave;
-class XcbBlackWindow;
-class XcbBoardPainter;
 
 // The one puzzle record of the program; its fields are read and written by name.
 extern PuzzleState Puzzle;
-
-// What the window needs to know about the screen it covers.
-struct ScreenMetrics {
-  int Left = 0;
-  int Top = 0;
-  int Width = 640;
-  int Height = 480;
-  int BitsPerPixel = 0;  // colour depth, or 0 when it could not be determined
-};
-
-// The primary screen's size and colour depth.
-ScreenMetrics PrimaryScreenMetrics();
 
 // The design area that FormCreate centres on the screen.
 constexpr int kDesignWidth = 640;
 constexpr int kDesignHeight = 480;
 
-class TfrmFullScreen : public QWidget {
-  Q_OBJECT
-
+class TfrmFullScreen : public TForm {
  public:
-  explicit TfrmFullScreen(QWidget* parent = nullptr);
+  TfrmFullScreen();
   ~TfrmFullScreen() override;
 
   // Controls, in the order of the design.
-  QTimer* Timer1;
+  TTimer* Timer1;
   TDrawGrid* DrawGrid1;
-  QLabel* StaticText1;
-  QLabel* StaticText2;
-  QLabel* StaticText3;
-  QLabel* StaticText4;
-  QLabel* StaticText5;
-  QLabel* Image1;
+  TStaticText* StaticText1;
+  TStaticText* StaticText2;
+  TStaticText* StaticText3;
+  TStaticText* StaticText4;
+  TStaticText* StaticText5;
+  TImage* Image1;
   TWave* Wave1;  // the game's sounds; tests hand it a sound output of their own
-  QLabel* StaticText6;
-  QLabel* StaticText7;
-  QLabel* StaticText8;
-  QLabel* StaticText9;
-  QLabel* StaticText10;
-  QLabel* StaticText11;
+  TStaticText* StaticText6;
+  TStaticText* StaticText7;
+  TStaticText* StaticText8;
+  TStaticText* StaticText9;
+  TStaticText* StaticText10;
+  TStaticText* StaticText11;
 
   // Activity events still forgiven before the saver reacts.
   std::int32_t ActivityGrace = 0;
   // The running saver thread; none before the first show and after the stop request.
   TSaverThread* SaverThread = nullptr;
-  // Key releases reach the window whatever control has the focus.
-  bool KeyPreview = false;
 
-  // Display objects: the tiles of the current picture (image k - 1 holds tile k), the
-  // one scratch bitmap, the whole-picture preview, and the layout FormCreate computed.
-  std::vector<QPixmap> TileImages;
-  QPixmap TileBitmap;
-  QPixmap PreviewPicture;
-  QSize TileSize;
+  // Display objects, made by FormCreate: the tiles of the current picture (image k - 1
+  // holds tile k), the one scratch bitmap, the whole-picture preview, and the layout.
+  std::unique_ptr<TImageList> TileImages;
+  TBitmap TileBitmap;
+  TPicture PreviewPicture;
   std::int32_t ScreenBitsPerPixel = 0;
   std::int32_t HomeGridLeft = 0;
   std::int32_t HomeGridTop = 0;
@@ -87,23 +65,22 @@ class TfrmFullScreen : public QWidget {
   std::int32_t HomeMenuTop = 0;
   std::int32_t HomeImageTop = 0;
 
-  // Builds the window for a screen of the given metrics and the first puzzle.
-  void FormCreate(const ScreenMetrics& screen);
+  // Builds the window over `screen` (the primary monitor) and the first puzzle.
+  void FormCreate(const TMonitor& screen);
   void FormShow();
-  void FormPaint(QPainter& canvas);
+  void FormPaint(TCanvas& canvas);
   // Whether the close may go ahead.
   bool FormClose();
-  void FormMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-  void FormMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-  void FormMouseMove(Qt::KeyboardModifiers shift, int x, int y);
-  // `key` is Qt's key code: for letters it equals the virtual-key code (H is 72);
-  // Esc is Qt::Key_Escape. Modifiers are not looked at.
-  void FormKeyUp(int key, Qt::KeyboardModifiers shift);
+  void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  void FormMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  void FormMouseMove(TShiftState shift, int x, int y);
+  // `key` is the virtual-key code: 'H', 'A', 'T', vkEscape. Modifiers are not looked at.
+  void FormKeyUp(int key, TShiftState shift);
   void Timer1Timer();
-  void DrawGrid1DrawCell(int column, int row, const QRect& rect, QPainter& canvas);
+  void DrawGrid1DrawCell(int column, int row, const TRect& rect, TCanvas& canvas);
   // The tile number a cell shows, or 0 for a black cell; what DrawGrid1DrawCell draws.
   int ShownPiece(int column, int row) const;
-  void DrawGrid1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void DrawGrid1MouseDown(TMouseButton button, TShiftState shift, int x, int y);
 
   void NewPuzzle();
   void LoadPictureTiles();
@@ -118,24 +95,9 @@ class TfrmFullScreen : public QWidget {
   // The random source of the shuffle and of the board's place (tests script it).
   void SetRandomSource(RandomSource* random);
 
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-  // None while the saver shows only black from the X window's background (XcbBlackWindow).
-  QPaintEngine* paintEngine() const override;
-
  private:
   void BuildControls();
-  // On X11: the board drawn by the X server, black from the window's background.
-  void AttachXDrawing();
-  void LoadTileBitmap(const QImage& image);
-  QLabel* StaticText(int number) const;
+  TStaticText* StaticText(int number) const;
 
   // The game (savRunGame.cpp).
   void RunGameClock();
@@ -149,11 +111,10 @@ class TfrmFullScreen : public QWidget {
   void ShowCongratulations();
   void ShowTopScores();
 
-  ScreenMetrics screen_;
+  TMonitor screen_;
   ClockRandom clockRandom_;
   RandomSource* random_ = &clockRandom_;
-  std::unique_ptr<XcbBoardPainter> boardPainter_;  // null: Qt paints the board
-  std::unique_ptr<XcbBlackWindow> blackWindow_;
+  std::unique_ptr<TTimer> timer_;
   std::unique_ptr<TWave> wave_;
 };
 
@@ -167,9 +128,9 @@ extern TfrmFullScreen* frmFullScreen;
 class TSaverThread : public TThread {
  public:
   // `step`: what each Step runs (the window's automatic solve). Start() begins the loop.
-  explicit TSaverThread(QWidget* surface, std::function<void()> step = {});
+  explicit TSaverThread(TControl* surface, std::function<void()> step = {});
   // Makes the thread and starts it.
-  static TSaverThread* Run(QWidget* surface, std::function<void()> step);
+  static TSaverThread* Run(TControl* surface, std::function<void()> step);
 
  protected:
   void Execute() override;
@@ -177,16 +138,12 @@ class TSaverThread : public TThread {
   virtual void Finish() {}
 
  private:
-  QWidget* surface_;
+  TControl* surface_;
   std::function<void()> step_;
 };
 
 // Makes the two top-score dialogs, ScoreDlg then ScoreName, owned by `owner`, and
 // publishes them in their globals; they are shown again and again until the owner goes.
-void CreateScoreDialogs(QWidget* owner);
+void CreateScoreDialogs(TForm* owner);
 // Deletes them; before the owner goes.
 void DestroyScoreDialogs();
-
-// Creates the full-screen window, runs the message loop until the window closes, and
-// returns the exit code.
-int RunSaver(QApplication& application);

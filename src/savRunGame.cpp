@@ -1,21 +1,16 @@
 // The game in the full-screen window: the clock and status texts, the keyboard
 // commands, the player's clicks on the board with the win sequence, and the sounds.
 
-#include <QLabel>
-#include <QMessageBox>
-#include <QShowEvent>
-
 #include <string>
 
 #include "WWave.h"
 #include "engine/AutoSolve.h"
 #include "engine/PlayerMoves.h"
 #include "engine/ShuffleBoard.h"
-#include "forms/TDrawGrid.h"
+#include "forms/Dialogs.h"
 #include "savRun.h"
 #include "savScore.h"
 #include "savScoreName.h"
-#include "forms/qt/QtForms.h"
 #include "scores/Cp1250.h"
 #include "scores/TopScores.h"
 
@@ -23,44 +18,18 @@ namespace {
 
 // A number in two characters: one digit gets a "0" in front; of a longer number only
 // the first two characters show (100 hours read "10").
-void WriteTwoCharacters(std::int32_t value, QLabel* first, QLabel* second) {
-  QString text = QString::number(value);
-  if (text.size() == 1) text.prepend(QLatin1Char('0'));
-  first->setText(text.mid(0, 1));
-  second->setText(text.mid(1, 1));
-  first->adjustSize();
-  second->adjustSize();
+void WriteTwoCharacters(std::int32_t value, TStaticText* first, TStaticText* second) {
+  std::string text = std::to_string(value);
+  if (text.size() == 1) text.insert(0, "0");
+  first->SetCaption(text.substr(0, 1));
+  second->SetCaption(text.substr(1, 1));
 }
-
-void WriteAutoSized(QLabel* label, const QString& text) {
-  label->setText(text);
-  label->adjustSize();
-}
-
-// The message box of the win. Without a window manager a new window gets no keyboard
-// focus unless it asks for it, and then Enter would not reach its OK button.
-class TInformationBox final : public QMessageBox {
- public:
-  TInformationBox(const QString& text, QWidget* parent)
-      : QMessageBox(QMessageBox::Information, QStringLiteral("Varnok Puzzle"), text,
-                    QMessageBox::Ok, parent) {
-    setObjectName(QStringLiteral("CongratulationBox"));
-  }
-
- protected:
-  void showEvent(QShowEvent* event) override {
-    QMessageBox::showEvent(event);
-    activateWindow();
-  }
-};
 
 }  // namespace
 
-void CreateScoreDialogs(QWidget* owner) {
-  ScoreDlg = new TScoreDlg();
-  SetQtOwner(*ScoreDlg, owner);
-  ScoreName = new TScoreName();
-  SetQtOwner(*ScoreName, owner);
+void CreateScoreDialogs(TForm* owner) {
+  ScoreDlg = new TScoreDlg(owner);
+  ScoreName = new TScoreName(owner);
 }
 
 void DestroyScoreDialogs() {
@@ -94,18 +63,16 @@ void TfrmFullScreen::RunGameClock() {
 }
 
 void TfrmFullScreen::WriteStatusTexts() {
-  const QString colon = QStringLiteral(":");
   WriteTwoCharacters(Puzzle.ClockHours, StaticText1, StaticText2);
-  WriteAutoSized(StaticText3, colon);
+  StaticText3->SetCaption(":");
   WriteTwoCharacters(Puzzle.ClockMinutes, StaticText4, StaticText5);
-  WriteAutoSized(StaticText6, colon);
+  StaticText6->SetCaption(":");
   WriteTwoCharacters(Puzzle.ClockSeconds, StaticText7, StaticText8);
-  WriteAutoSized(StaticText9, QStringLiteral("Level ") + QString::number(Puzzle.SolvedCount + 1));
+  StaticText9->SetCaption("Level " + std::to_string(Puzzle.SolvedCount + 1));
   // The menu columns keep their fixed size.
-  StaticText10->setText(QStringLiteral("H\nA\nT\nEsc"));
-  StaticText11->setText(Puzzle.Language == 0
-                            ? QStringLiteral("New Game\nScreen Saver\nTop Score\nQuit")
-                            : QStringLiteral("Nová hra\nSpořič obrazovky\nNejlepší časy\nKonec"));
+  StaticText10->SetCaption("H\rA\rT\rEsc");
+  StaticText11->SetCaption(Puzzle.Language == 0 ? "New Game\rScreen Saver\rTop Score\rQuit"
+                                                : "Nová hra\rSpořič obrazovky\rNejlepší časy\rKonec");
 }
 
 // ---- Sounds -----------------------------------------------------------------------
@@ -123,14 +90,14 @@ void TfrmFullScreen::PlayWave(const char* name) {
 
 // ---- Keyboard commands ------------------------------------------------------------
 
-void TfrmFullScreen::FormKeyUp(int key, Qt::KeyboardModifiers) {
-  if (key == Qt::Key_H)
+void TfrmFullScreen::FormKeyUp(int key, TShiftState) {
+  if (key == 'H')
     StartNewGameCommand();
-  else if (key == Qt::Key_A && !Puzzle.AutoMode)
+  else if (key == 'A' && !Puzzle.AutoMode)
     BackToSaverCommand();
-  else if (key == Qt::Key_T && !Puzzle.AutoMode)
+  else if (key == 'T' && !Puzzle.AutoMode)
     ShowTopScoresCommand();
-  else if (key == Qt::Key_Escape || Puzzle.AutoMode)
+  else if (key == vkEscape || Puzzle.AutoMode)
     QuitCommand();
   // Any other key in the game does nothing.
 }
@@ -141,7 +108,7 @@ void TfrmFullScreen::StartNewGameCommand() {
   PlayWave("PIVO");
   StartNewGame(Puzzle);
   NewPuzzle();
-  DrawGrid1->update();
+  DrawGrid1->Invalidate();
 }
 
 // The clock and the level stay as they are, out of sight; only H starts a game again.
@@ -149,7 +116,7 @@ void TfrmFullScreen::BackToSaverCommand() {
   Puzzle.PuzzleActive = false;
   Puzzle.AutoMode = true;
   NewPuzzle();
-  DrawGrid1->update();
+  DrawGrid1->Invalidate();
 }
 
 // The clock stands while the table is open.
@@ -168,13 +135,12 @@ void TfrmFullScreen::QuitCommand() {
 void TfrmFullScreen::ShowTopScores() {
   if (ScoreDlg == nullptr) return;
   ScoreDlg->ShowTopScores(Puzzle);
-  activateWindow();  // the keys come back here, also without a window manager
+  SetFocus();  // the keys come back here, also without a window manager
 }
 
 // ---- The player's clicks ----------------------------------------------------------
 
-void TfrmFullScreen::DrawGrid1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x,
-                                        int y) {
+void TfrmFullScreen::DrawGrid1MouseDown(TMouseButton button, TShiftState, int x, int y) {
   if (Puzzle.AutoMode) {
     TryLeaveSaver();
     return;
@@ -184,14 +150,14 @@ void TfrmFullScreen::DrawGrid1MouseDown(Qt::MouseButton button, Qt::KeyboardModi
     Puzzle.PuzzleActive = false;
     Puzzle.AutoMode = true;
     NewPuzzle();
-    DrawGrid1->update();
+    DrawGrid1->Invalidate();
     return;
   }
   SetCursorVisible(true);
   int column = 0;
   int row = 0;
   const bool onCell = DrawGrid1->MouseToCell(x, y, column, row);
-  if (button != Qt::LeftButton) {
+  if (button != TMouseButton::mbLeft) {
     TryLeaveSaver();
     return;
   }
@@ -203,7 +169,7 @@ void TfrmFullScreen::DrawGrid1MouseDown(Qt::MouseButton button, Qt::KeyboardModi
   if (Puzzle.Board[row][column] != 0) {
     moved = SlideTile(Puzzle, row, column);
     if (moved) PlayWave("POSUN");
-    DrawGrid1->update();
+    DrawGrid1->Invalidate();
     // Tested after every click on a tile, also one that moved nothing.
     solved = IsBoardSolved(Puzzle);
     if (solved && !Puzzle.GameSolved) RunWinSequence();
@@ -216,14 +182,14 @@ void TfrmFullScreen::DrawGrid1MouseDown(Qt::MouseButton button, Qt::KeyboardModi
 // throughout and runs on from where it stood.
 void TfrmFullScreen::RunWinSequence() {
   CompleteSolvedGame(Puzzle);
-  DrawGrid1->update();
+  DrawGrid1->Invalidate();
   ShowCongratulations();
 
   TopScoreTable& table = RecordGameResult(Puzzle);
   if (IsTopScore(table, Puzzle.CurrentScore)) {
     const std::string typed = ScoreName != nullptr ? ScoreName->AskPlayerName(Puzzle.Language)
                                                    : std::string();
-    activateWindow();
+    SetFocus();
     // Stored in the Central European code page, one byte a letter, at most 20 of them.
     const std::string name = Utf8ToCp1250(typed);
     SetCurrentScoreName(Puzzle, name.data(), static_cast<int>(name.size()));
@@ -239,14 +205,11 @@ void TfrmFullScreen::RunWinSequence() {
 
   Puzzle.PictureIndex = NextPictureIndex(Puzzle.PictureIndex);
   NewPuzzle();
-  DrawGrid1->update();
+  DrawGrid1->Invalidate();
 }
 
 void TfrmFullScreen::ShowCongratulations() {
-  const QString text = Puzzle.Language == 1
-                           ? QStringLiteral("Blahopřeji! !\nSložil jste puzzle")
-                           : QStringLiteral("Congratulations! !\nYou solved puzzle!");
-  TInformationBox box(text, this);
-  box.exec();
-  activateWindow();
+  ShowInformationBox(this, Puzzle.Language == 1 ? "Blahopřeji! !\rSložil jste puzzle"
+                                                : "Congratulations! !\rYou solved puzzle!");
+  SetFocus();
 }

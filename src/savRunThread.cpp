@@ -4,12 +4,12 @@
 
 #include "savRun.h"
 
-TSaverThread::TSaverThread(QWidget* surface, std::function<void()> step)
+TSaverThread::TSaverThread(TControl* surface, std::function<void()> step)
     : surface_(surface), step_(std::move(step)) {
   FreeOnTerminate = true;
 }
 
-TSaverThread* TSaverThread::Run(QWidget* surface, std::function<void()> step) {
+TSaverThread* TSaverThread::Run(TControl* surface, std::function<void()> step) {
   auto* thread = new TSaverThread(surface, std::move(step));
   thread->Start();
   return thread;

@@ -88,6 +88,14 @@ void TControl::Repaint() {
   if (peer_) peer_->Repaint();
 }
 
+void TControl::RepaintRect(const TRect& area) {
+  if (peer_ && !area.Empty()) peer_->RepaintRect(area);
+}
+
+void TControl::Invalidate() {
+  if (peer_) peer_->Invalidate();
+}
+
 int TControl::TextWidth(const std::string& text) const {
   return peer_ ? peer_->TextWidth(text) : 0;
 }
@@ -247,4 +255,41 @@ void TTrackBar::SetLineSize(int size) {
 void TTrackBar::SetPageSize(int size) {
   pageSize_ = size;
   Changed(TProperty::Style);
+}
+
+// --- TStaticText ---------------------------------------------------------------------
+
+TStaticText::TStaticText(TControl& parent) : TControl(TKind::StaticText, &parent) {}
+
+void TStaticText::SetCaption(const std::string& caption) {
+  TControl::SetCaption(caption);
+  if (autoSize_) FitSize();
+}
+
+void TStaticText::SetAutoSize(bool autoSize) {
+  autoSize_ = autoSize;
+  if (autoSize_) FitSize();
+}
+
+void TStaticText::SetAlignment(TAlignment alignment) {
+  if (alignment == alignment_) return;
+  alignment_ = alignment;
+  Changed(TProperty::Style);
+}
+
+// An empty caption shows nothing, whatever the size: it is not measured, which would
+// load the font of a text that may never show.
+void TStaticText::FitSize() {
+  if (Caption().empty() || Peer() == nullptr) return;
+  const TSize size = Peer()->CaptionExtent();
+  SetBounds(Left(), Top(), size.Width, size.Height);
+}
+
+// --- TImage --------------------------------------------------------------------------
+
+TImage::TImage(TControl& parent) : TControl(TKind::Image, &parent) {}
+
+void TImage::SetPicture(const TPicture& picture) {
+  picture_ = picture;
+  Changed(TProperty::Value);
 }

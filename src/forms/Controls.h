@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/Bitmaps.h"
 #include "forms/Graphics.h"
 
 class TControlPeer;
@@ -25,6 +26,7 @@ enum class TProperty : std::uint8_t {
   Cursor,
   Value,  // the kind's own value: an edit's text, a check box's state, a position, an index
   Style,  // the kind's settings: alignment, auto-size, default button, items, limits
+  Color,  // a form's background colour
 };
 
 class TControl {
@@ -37,7 +39,10 @@ class TControl {
     CheckBox,
     RadioGroup,
     TrackBar,
-    Panel
+    Panel,
+    StaticText,
+    Image,
+    DrawGrid
   };
 
   TControl(const TControl&) = delete;
@@ -78,6 +83,10 @@ class TControl {
   void SetFocus();
   // Repaints the control at once, before returning.
   void Repaint();
+  // Repaints the part `area` (control pixels) at once, before returning.
+  void RepaintRect(const TRect& area);
+  // Asks for a repaint when the window's thread is next idle.
+  void Invalidate();
   // Width in pixels of `text` in the control's font.
   int TextWidth(const std::string& text) const;
 
@@ -235,4 +244,34 @@ class TPanel : public TControl {
 
  private:
   TBevelCut bevelOuter_ = TBevelCut::bvRaised;
+};
+
+// A static text: a caption whose carriage returns start new lines, aligned in its box.
+// With AutoSize the box takes the caption's size, width and height; left and top stay,
+// and an empty caption keeps the size it had.
+class TStaticText : public TControl {
+ public:
+  explicit TStaticText(TControl& parent);
+  void SetCaption(const std::string& caption) override;
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool autoSize);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment alignment);
+
+ private:
+  void FitSize();
+  bool autoSize_ = true;
+  TAlignment alignment_ = TAlignment::taLeftJustify;
+};
+
+// Shows its picture at its top-left, unscaled, cut off at its edges.
+class TImage : public TControl {
+ public:
+  explicit TImage(TControl& parent);
+  const TPicture& Picture() const { return picture_; }
+  // Takes its own copy of `picture`.
+  void SetPicture(const TPicture& picture);
+
+ private:
+  TPicture picture_;
 };

@@ -41,6 +41,8 @@ void TForm::SetModalResult(TModalResult result) {
   if (result != mrNone) FormPeer().EndModal();
 }
 
+std::intptr_t TForm::Handle() const { return FormPeer().Handle(); }
+
 void TForm::Show() { FormPeer().Show(); }
 void TForm::Hide() { FormPeer().Hide(); }
 void TForm::Close() { FormPeer().Close(); }
@@ -53,4 +55,10 @@ void TForm::SetTabOrder(const std::vector<TControl*>& order) {
 void TForm::SetOwnerWindow(std::intptr_t handle) {
   ownerWindow_ = handle;
   Changed(TProperty::Style);
+}
+
+void TForm::SetColor(TColor color) {
+  if (color == color_) return;
+  color_ = color;
+  Changed(TProperty::Color);
 }

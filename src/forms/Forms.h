@@ -60,6 +60,20 @@ class TForm : public TControl {
   // Runs whenever the form closes, whatever closed it.
   std::function<void()> OnClose;
 
+  // The background, painted before OnPaint; the system's dialog face by default.
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  // After the background, on the form's own surface (its controls paint themselves).
+  std::function<void(TCanvas& canvas)> OnPaint;
+  // The mouse over the form's own background, in the form's pixels; over a control the
+  // control's own events come instead (a control without them takes the mouse silently).
+  std::function<void(TMouseButton button, TShiftState shift, int x, int y)> OnMouseDown;
+  std::function<void(TMouseButton button, TShiftState shift, int x, int y)> OnMouseUp;
+  std::function<void(TShiftState shift, int x, int y)> OnMouseMove;
+  // A key released: its virtual-key code (forms/Graphics.h). A key held down is released
+  // once, when it comes up. With KeyPreview the form has every key first.
+  std::function<void(int key, TShiftState shift)> OnKeyUp;
+
   // The order the Tab key walks, where it differs from the order the controls were made.
   // A radio group stands for its buttons.
   void SetTabOrder(const std::vector<TControl*>& order);
@@ -68,6 +82,9 @@ class TForm : public TControl {
   // shown modally (the system's handle; 0 for none).
   void SetOwnerWindow(std::intptr_t handle);
   std::intptr_t OwnerWindow() const { return ownerWindow_; }
+
+  // The system's handle of the form's window (0 where there is none).
+  std::intptr_t Handle() const;
 
   TFormPeer& FormPeer() const;
 
@@ -80,4 +97,5 @@ class TForm : public TControl {
   bool modal_ = false;
   std::vector<TControl*> tabOrder_;
   std::intptr_t ownerWindow_ = 0;
+  TColor color_ = clBtnFace;
 };

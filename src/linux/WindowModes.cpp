@@ -14,9 +14,9 @@
 
 #include "linux/RunConfiguration.h"
 #include "platform/SaverInstanceLock.h"
-#include "savHosted.h"
+#include "linux/HostedMode.h"
+#include "linux/SaverMode.h"
 #include "savInit.h"
-#include "savRun.h"
 
 namespace {
 

@@ -22,7 +22,10 @@
 #include <vector>
 
 #include "engine/AutoSolve.h"
-#include "forms/TDrawGrid.h"
+#include "forms/Screen.h"
+#include "forms/qt/QtDrawGrid.h"
+#include "forms/qt/QtForms.h"
+#include "linux/XBoardDrawing.h"
 #include "savRun.h"
 
 namespace {
@@ -82,14 +85,16 @@ Run DrawSaverRun(bool byX) {
   {
     TfrmFullScreen form;
     form.SetRandomSource(&random);
-    form.FormCreate(PrimaryScreenMetrics());
-    form.Timer1->stop();  // the pause ticks are given by hand, at the same steps in both runs
+    form.FormCreate(Screen().Primary);
+    form.Timer1->SetEnabled(false);  // the pause ticks are given by hand, at the same steps in both runs
+    const XBoardDrawing drawing(form, *form.DrawGrid1);  // as the saver attaches it
+    QWidget* window = QtWidgetOf(form);
     Puzzle.PuzzleActive = false;  // the saver thread's steps change nothing: this test steps
-    form.show();
+    window->show();
     TThread::TerminateAndWaitAll();
     form.SaverThread = nullptr;
     Puzzle.PuzzleActive = true;
-    run.drawnByX = form.DrawGrid1->NativePainting();
+    run.drawnByX = static_cast<QtDrawGrid*>(QtWidgetOf(*form.DrawGrid1))->NativePainting();
     Settle();
     Keep(run, QStringLiteral("first board"));
 
@@ -110,7 +115,7 @@ Run DrawSaverRun(bool byX) {
     }
 
     // A window over the board goes away: the server exposes what it covered.
-    const QRect board = form.DrawGrid1->geometry();
+    const QRect board = QtWidgetOf(*form.DrawGrid1)->geometry();
     QWidget cover(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
     cover.setGeometry(board.x() + 50, board.y() + 70, 200, 250);
     QPalette white;
@@ -123,9 +128,9 @@ Run DrawSaverRun(bool byX) {
     Settle();
     Keep(run, QStringLiteral("uncovered"));
 
-    const QBackingStore* store = form.backingStore();
+    const QBackingStore* store = window->backingStore();
     run.backingStoreUsed = store != nullptr && !store->size().isEmpty();
-    form.hide();
+    window->hide();
   }
   return run;
 }

@@ -54,12 +54,12 @@ TEST_F(GameTest, LevelAndMenuTextsInBothLanguages) {
     Puzzle.Language = c.language;
     Puzzle.SolvedCount = 4;
     Form().Timer1Timer();
-    EXPECT_EQ(Form().StaticText9->text().toStdString(), "Level 5");
-    EXPECT_EQ(Form().StaticText10->text().toStdString(), "H\nA\nT\nEsc");
-    EXPECT_EQ(Form().StaticText11->text().toStdString(), c.commands);
-    EXPECT_EQ(Form().StaticText10->size(), QSize(25, 57));
-    EXPECT_EQ(Form().StaticText11->size(), QSize(108, 57));
-    EXPECT_GT(Form().StaticText9->width(), 30);  // sized to its text
+    EXPECT_EQ(Q(Form().StaticText9)->text().toStdString(), "Level 5");
+    EXPECT_EQ(Q(Form().StaticText10)->text().toStdString(), "H\nA\nT\nEsc");
+    EXPECT_EQ(Q(Form().StaticText11)->text().toStdString(), c.commands);
+    EXPECT_EQ(Q(Form().StaticText10)->size(), QSize(25, 57));
+    EXPECT_EQ(Q(Form().StaticText11)->size(), QSize(108, 57));
+    EXPECT_GT(Q(Form().StaticText9)->width(), 30);  // sized to its text
   }
 }
 
@@ -113,7 +113,7 @@ TEST_P(GameKeys, ReleaseActsByKeyAlone) {
   })});
   // One release with the modifiers held (QTest would release the modifier keys as well).
   QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers);
-  QApplication::sendEvent(&Form(), &release);
+  QApplication::sendEvent(Q(&Form()), &release);
 
   switch (c.outcome) {
     case Outcome::NewGame:
@@ -122,21 +122,21 @@ TEST_P(GameKeys, ReleaseActsByKeyAlone) {
       EXPECT_EQ(Puzzle.PictureIndex, 1);
       EXPECT_EQ(Puzzle.SolvedCount, 0);
       EXPECT_EQ(Puzzle.ClockHours + Puzzle.ClockMinutes + Puzzle.ClockSeconds, 0);
-      EXPECT_EQ(Form().DrawGrid1->pos(), QPoint(332, 154));
-      EXPECT_EQ(Form().Image1->pos(), QPoint(200, 152));
+      EXPECT_EQ(Q(Form().DrawGrid1)->pos(), QPoint(332, 154));
+      EXPECT_EQ(Q(Form().Image1)->pos(), QPoint(200, 152));
       EXPECT_EQ(Puzzle.Board[4][4], 0);
       EXPECT_EQ(sound_.played, std::vector<std::string>{"PIVO"});
       Form().Timer1Timer();
       EXPECT_EQ(ClockText(), "00:00:01");
-      EXPECT_EQ(Form().StaticText9->text().toStdString(), "Level 1");
+      EXPECT_EQ(Q(Form().StaticText9)->text().toStdString(), "Level 1");
       break;
     case Outcome::Saver:
       EXPECT_TRUE(Puzzle.AutoMode);
       EXPECT_EQ(Puzzle.PictureIndex, 3);
       EXPECT_EQ(Puzzle.SolvedCount, 2);
       EXPECT_EQ(Puzzle.ClockMinutes, 5);
-      EXPECT_EQ(Form().StaticText1->y(), 1024);
-      EXPECT_EQ(Form().StaticText9->text(), QString());
+      EXPECT_EQ(Q(Form().StaticText1)->y(), 1024);
+      EXPECT_EQ(Q(Form().StaticText9)->text(), QString());
       EXPECT_TRUE(sound_.played.empty());
       break;
     case Outcome::TopScores:
@@ -210,23 +210,23 @@ constexpr int kCyrillicEf = 0x0424;
 // (X key codes 43, 38 and 28) are those commands; a Latin letter is itself wherever
 // it sits (the French layout's Q is in the place of the US A).
 TEST_F(GameTest, KeysWithoutALatinLetterActByTheirPlace) {
-  ReleaseKey(&Form(), kCyrillicEr, 43);
+  ReleaseKey(Q(&Form()), kCyrillicEr, 43);
   EXPECT_FALSE(Puzzle.AutoMode);
   EXPECT_EQ(sound_.played, std::vector<std::string>{"PIVO"});
 
-  ReleaseKey(&Form(), Qt::Key_Q, 38);
+  ReleaseKey(Q(&Form()), Qt::Key_Q, 38);
   EXPECT_FALSE(Puzzle.AutoMode);
-  ReleaseKey(&Form(), 0x0419 /* the Cyrillic short I, in the place of Q */, 24);
+  ReleaseKey(Q(&Form()), 0x0419 /* the Cyrillic short I, in the place of Q */, 24);
   EXPECT_FALSE(Puzzle.AutoMode);
 
   ModalScript dialogs({ModalScript::Ok()});
-  ReleaseKey(&Form(), kCyrillicIe, 28);
+  ReleaseKey(Q(&Form()), kCyrillicIe, 28);
   EXPECT_EQ(dialogs.seen, std::vector<std::string>{"top5:Puzzle5 - Top 5"});
 
-  ReleaseKey(&Form(), kCyrillicEf, 38);
+  ReleaseKey(Q(&Form()), kCyrillicEf, 38);
   EXPECT_TRUE(Puzzle.AutoMode);
   EXPECT_FALSE(Left());
-  ReleaseKey(&Form(), Qt::Key_A, 0);  // A in the saver quits, as any key but H
+  ReleaseKey(Q(&Form()), Qt::Key_A, 0);  // A in the saver quits, as any key but H
   EXPECT_TRUE(Left());
 }
 
@@ -234,16 +234,16 @@ TEST_F(GameTest, KeysWithoutALatinLetterActByTheirPlace) {
 // of a held key's auto-repeat are not commands.
 TEST_F(GameTest, EveryReleaseReachesTheWindowOnceAndAutoRepeatIsNoCommand) {
   StartGame();
-  Form().DrawGrid1->setFocusPolicy(Qt::StrongFocus);
-  Form().DrawGrid1->setFocus();
-  QTest::keyRelease(Form().DrawGrid1, Qt::Key_H);
+  Q(Form().DrawGrid1)->setFocusPolicy(Qt::StrongFocus);
+  Q(Form().DrawGrid1)->setFocus();
+  QTest::keyRelease(Q(Form().DrawGrid1), Qt::Key_H);
   EXPECT_EQ(sound_.played, std::vector<std::string>{"PIVO"});
 
   QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(), true);
-  QApplication::sendEvent(&Form(), &repeated);
+  QApplication::sendEvent(Q(&Form()), &repeated);
   EXPECT_FALSE(Left());
   QKeyEvent last(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(), false);
-  QApplication::sendEvent(&Form(), &last);
+  QApplication::sendEvent(Q(&Form()), &last);
   EXPECT_TRUE(Left());
 }
 

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GameTest, SoundOffAsksForNoSoundAndNoDeviceIsSilentWhileTheGameGoesOn) {
   Puzzle.SoundEnabled = false;
-  Form().FormKeyUp(Qt::Key_H, {});
+  Form().FormKeyUp('H', {});
   EXPECT_FALSE(Puzzle.AutoMode);
   EXPECT_TRUE(sound_.played.empty());
 
@@ -89,7 +89,7 @@ TEST_F(GameTest, SoundOffAsksForNoSoundAndNoDeviceIsSilentWhileTheGameGoesOn) {
   sound_.hasDevice = false;
   Form().Wave1->SetWaveName("PIVO");
   EXPECT_THROW(Form().Wave1->Play(), EAbort);
-  Form().FormKeyUp(Qt::Key_H, {});  // the silent abort stops nothing
+  Form().FormKeyUp('H', {});  // the silent abort stops nothing
   EXPECT_FALSE(Puzzle.AutoMode);
   SetHoleInTheMiddle();
   Click(2, 1);
@@ -111,18 +111,18 @@ TEST_F(GameTest, ClicksOnTheBoardInTheSaverLeaveAndOnASolvedBoardReturnToTheSave
   EXPECT_TRUE(Puzzle.AutoMode);
   EXPECT_FALSE(Left());
   EXPECT_TRUE(sound_.played.empty());
-  EXPECT_EQ(Form().Image1->y(), 768);
+  EXPECT_EQ(Q(Form().Image1)->y(), 768);
 }
 
 // A real click on the shown window goes through the grid's mapping to the cell.
 TEST_F(GameTest, ARealClickOnTheShownBoardSlidesTheTileLeftOfTheHole) {
-  Form().show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
-  QTest::keyRelease(&Form(), Qt::Key_H);
+  Q(&Form())->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Q(&Form())));
+  QTest::keyRelease(Q(&Form()), Qt::Key_H);
   ASSERT_FALSE(Puzzle.AutoMode);
   const int tile = Puzzle.Board[4][3];
-  const QRect cell = Form().DrawGrid1->CellRect(3, 4);
-  QTest::mouseClick(Form().DrawGrid1, Qt::LeftButton, {}, cell.center() + QPoint(1, 1));
+  const QRect cell = QtRect(Form().DrawGrid1->CellRect(3, 4));
+  QTest::mouseClick(Q(Form().DrawGrid1), Qt::LeftButton, {}, cell.center() + QPoint(1, 1));
   EXPECT_EQ(Puzzle.Board[4][4], tile);
   EXPECT_EQ(Puzzle.Board[4][3], 0);
   EXPECT_EQ(sound_.played, (std::vector<std::string>{"PIVO", "POSUN"}));
@@ -166,13 +166,13 @@ TEST_F(GameTest, ThreeLevelsWonThroughTheirDialogs) {
   }
   // The next level: picture 1, a fresh board with the hole bottom right, the clock on.
   EXPECT_EQ(Puzzle.PictureIndex, 1);
-  EXPECT_EQ(Rgb(Form().Image1->pixmap().toImage()), Rgb(QImage(QStringLiteral(":/pictures/A00"))));
+  EXPECT_EQ(Rgb(Q(Form().Image1)->pixmap().toImage()), Rgb(QImage(QStringLiteral(":/pictures/A00"))));
   EXPECT_EQ(Puzzle.Board[4][4], 0);
   EXPECT_FALSE(Puzzle.GameSolved);
   EXPECT_FALSE(Puzzle.AutoMode);
   Form().Timer1Timer();
   EXPECT_EQ(ClockText(), "00:02:01");
-  EXPECT_EQ(Form().StaticText9->text().toStdString(), "Level 2");
+  EXPECT_EQ(Q(Form().StaticText9)->text().toStdString(), "Level 2");
 
   // Level 2, won at 00:05:30, named with OK.
   SetNearlySolved();

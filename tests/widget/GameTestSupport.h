@@ -20,7 +20,7 @@
 
 #include "SaverTestSupport.h"
 #include "WWave.h"
-#include "forms/TDrawGrid.h"
+#include "forms/qt/QtDrawGrid.h"
 #include "platform/SoundOutput.h"
 #include "savRun.h"
 #include "savScore.h"
@@ -147,8 +147,8 @@ class GameTest : public ::testing::Test {
     lines.insert(lines.end(), values.begin(), values.end());
     config_.WriteStore(lines);
     form_ = std::make_unique<TfrmFullScreen>();
-    form_->FormCreate(ScreenMetrics{0, 0, 1024, 768, 24});
-    form_->Timer1->stop();
+    form_->FormCreate(TMonitor{{0, 0, 1024, 768}, 24});
+    form_->Timer1->SetEnabled(false);
     form_->Wave1->SetOutput(&sound_);
     CreateScoreDialogs(form_.get());
   }
@@ -163,7 +163,7 @@ class GameTest : public ::testing::Test {
 
   // H in the saver; the sounds asked for so far are forgotten.
   void StartGame() {
-    form_->FormKeyUp(Qt::Key_H, {});
+    form_->FormKeyUp('H', {});
     sound_.played.clear();
   }
 
@@ -180,8 +180,8 @@ class GameTest : public ::testing::Test {
 
   // A mouse-down in the middle of cell (row, column), in the grid's client pixels.
   void Click(int row, int column, Qt::MouseButton button = Qt::LeftButton) {
-    const QPoint at = form_->DrawGrid1->CellRect(column, row).center();
-    form_->DrawGrid1MouseDown(button, {}, at.x(), at.y());
+    const QPoint at = QtRect(form_->DrawGrid1->CellRect(column, row)).center();
+    form_->DrawGrid1MouseDown(QtMouseButton(button), 0, at.x(), at.y());
   }
 
   static void SetClock(int hours, int minutes, int seconds) {
@@ -193,10 +193,10 @@ class GameTest : public ::testing::Test {
   // The eight clock texts read together.
   std::string ClockText() const {
     std::string text;
-    for (QLabel* label : {form_->StaticText1, form_->StaticText2, form_->StaticText3,
+    for (TStaticText* label : {form_->StaticText1, form_->StaticText2, form_->StaticText3,
                           form_->StaticText4, form_->StaticText5, form_->StaticText6,
                           form_->StaticText7, form_->StaticText8})
-      text += label->text().toStdString();
+      text += Q(label)->text().toStdString();
     return text;
   }
 

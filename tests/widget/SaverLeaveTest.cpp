@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "SaverTestSupport.h"
-#include "forms/TDrawGrid.h"
+#include "forms/qt/QtDrawGrid.h"
 #include "platform/Registry.h"
 #include "platform/SystemServices.h"
 #include "savRun.h"
@@ -37,15 +37,15 @@ class SaverLeaveTest : public ::testing::Test {
 
   TfrmFullScreen& Create() {
     form_ = std::make_unique<TfrmFullScreen>();
-    form_->FormCreate(ScreenMetrics{0, 0, 1024, 768, 24});
-    form_->Timer1->stop();
+    form_->FormCreate(TMonitor{{0, 0, 1024, 768}, 24});
+    form_->Timer1->SetEnabled(false);
     return *form_;
   }
 
   TfrmFullScreen& CreateShown() {
     TfrmFullScreen& form = Create();
-    form.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Q(&form)->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(Q(&form)));
     return form;
   }
 
@@ -57,43 +57,43 @@ class SaverLeaveTest : public ::testing::Test {
 
 TEST_F(SaverLeaveTest, FirstPositionIsRecordedOneMovementForgivenAndTheNextLeaves) {
   TfrmFullScreen& form = Create();
-  form.FormMouseMove({}, 100, 100);
+  form.FormMouseMove(0, 100, 100);
   EXPECT_EQ(Puzzle.LastMouseX, 100);
   EXPECT_EQ(Puzzle.LastMouseY, 100);
   EXPECT_EQ(form.ActivityGrace, 1);
-  for (int i = 0; i < 5; ++i) form.FormMouseMove({}, 100, 100);  // the same place never counts
+  for (int i = 0; i < 5; ++i) form.FormMouseMove(0, 100, 100);  // the same place never counts
   EXPECT_EQ(form.ActivityGrace, 1);
-  form.FormMouseMove({}, 101, 100);
+  form.FormMouseMove(0, 101, 100);
   EXPECT_EQ(form.ActivityGrace, 0);
-  form.FormMouseMove({}, 101, 100);
+  form.FormMouseMove(0, 101, 100);
   EXPECT_FALSE(Left());
-  form.FormMouseMove({}, 101, 101);
+  form.FormMouseMove(0, 101, 101);
   EXPECT_TRUE(Left());
 }
 
 TEST_F(SaverLeaveTest, ButtonReleaseUsesTheGraceButAPressLeavesAtOnce) {
   TfrmFullScreen& form = Create();
-  form.FormMouseUp(Qt::LeftButton, {}, 5, 5);
+  form.FormMouseUp(TMouseButton::mbLeft, 0, 5, 5);
   EXPECT_FALSE(Left());
-  form.FormMouseUp(Qt::LeftButton, {}, 5, 5);
+  form.FormMouseUp(TMouseButton::mbLeft, 0, 5, 5);
   EXPECT_TRUE(Left());
 
   TfrmFullScreen& second = Create();
   EXPECT_FALSE(Left());
-  second.FormMouseDown(Qt::RightButton, {}, 5, 5);
+  second.FormMouseDown(TMouseButton::mbRight, 0, 5, 5);
   EXPECT_TRUE(Left());
-  second.FormMouseDown(Qt::LeftButton, {}, 5, 5);  // activity while closing: same path, no harm
+  second.FormMouseDown(TMouseButton::mbLeft, 0, 5, 5);  // activity while closing: same path, no harm
   EXPECT_TRUE(Left());
 }
 
 TEST_F(SaverLeaveTest, TheGameOnlyRecordsMouseActivity) {
   TfrmFullScreen& form = Create();
   Puzzle.AutoMode = false;
-  form.FormMouseMove({}, 1, 1);
-  form.FormMouseMove({}, 2, 2);
-  form.FormMouseMove({}, 3, 3);
-  form.FormMouseUp(Qt::LeftButton, {}, 3, 3);
-  form.FormMouseDown(Qt::LeftButton, {}, 3, 3);
+  form.FormMouseMove(0, 1, 1);
+  form.FormMouseMove(0, 2, 2);
+  form.FormMouseMove(0, 3, 3);
+  form.FormMouseUp(TMouseButton::mbLeft, 0, 3, 3);
+  form.FormMouseDown(TMouseButton::mbLeft, 0, 3, 3);
   EXPECT_FALSE(Left());
   EXPECT_EQ(Puzzle.LastMouseX, 3);
   EXPECT_EQ(form.ActivityGrace, 1);
@@ -101,26 +101,26 @@ TEST_F(SaverLeaveTest, TheGameOnlyRecordsMouseActivity) {
 
 TEST_F(SaverLeaveTest, MovesOverTheBoardOrThePictureNeverReachTheWindowButABoardClickLeaves) {
   TfrmFullScreen& form = CreateShown();
-  for (int i = 1; i <= 4; ++i) QTest::mouseMove(form.DrawGrid1, QPoint(10 * i, 10 * i));
-  QTest::mouseMove(form.Image1, QPoint(3, 3));
+  for (int i = 1; i <= 4; ++i) QTest::mouseMove(Q(form.DrawGrid1), QPoint(10 * i, 10 * i));
+  QTest::mouseMove(Q(form.Image1), QPoint(3, 3));
   EXPECT_EQ(Puzzle.LastMouseX, kNoMousePosition);
 
-  const QRect board = form.DrawGrid1->geometry();
-  const int x = board.right() + 5 < form.width() ? board.right() + 5 : board.left() - 5;
-  QTest::mouseMove(&form, QPoint(x, 7));
+  const QRect board = Q(form.DrawGrid1)->geometry();
+  const int x = board.right() + 5 < Q(&form)->width() ? board.right() + 5 : board.left() - 5;
+  QTest::mouseMove(Q(&form), QPoint(x, 7));
   EXPECT_EQ(Puzzle.LastMouseX, x);
   EXPECT_EQ(Puzzle.LastMouseY, 7);
   EXPECT_FALSE(Left());
 
-  QTest::mousePress(form.DrawGrid1, Qt::LeftButton, {}, QPoint(20, 20));
+  QTest::mousePress(Q(form.DrawGrid1), Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_TRUE(Left());
-  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(Q(&form)->isVisible());
 }
 
 TEST_F(SaverLeaveTest, CloseIsRefusedUnlessLeavingAndLeavingSavesTheScores) {
   TfrmFullScreen& form = CreateShown();
-  EXPECT_FALSE(form.close());
-  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(Q(&form)->close());
+  EXPECT_TRUE(Q(&form)->isVisible());
   EXPECT_TRUE(config_.ReadStore().indexOf(QStringLiteral("Score4")) < 0);
 
   ScoreEntry won4, won5;  // results of this run the win sequence could not store
@@ -130,9 +130,9 @@ TEST_F(SaverLeaveTest, CloseIsRefusedUnlessLeavingAndLeavingSavesTheScores) {
   NoteNewTopScore(Puzzle.Unsaved, 4, won4);
   NoteNewTopScore(Puzzle.Unsaved, 5, won5);
   form.LeaveSaver();
-  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(Q(&form)->isVisible());
   EXPECT_EQ(form.SaverThread, nullptr);
-  EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(Q(&form)->cursor().shape(), Qt::ArrowCursor);
 
   TRegistry registry;
   ASSERT_TRUE(registry.OpenKey(kSettingsKey, false));
@@ -158,9 +158,9 @@ TEST_F(SaverLeaveTest, TheWindowHidesBeforeTheCloseSaves) {
       return false;
     }
   } watch;
-  form.installEventFilter(&watch);
+  Q(&form)->installEventFilter(&watch);
   form.LeaveSaver();
-  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(Q(&form)->isVisible());
   EXPECT_TRUE(watch.hidUnsaved);
   EXPECT_TRUE(Puzzle.Unsaved.Empty()) << "stored after hiding";
   EXPECT_GE(config_.ReadStore().indexOf(QStringLiteral("Score5")), 0);
@@ -230,7 +230,7 @@ TEST_P(SaverPassword, AsksOnlyWhenAPasswordIsSetAndStaysOnAWrongOne) {
   SetSystemServices(&system);
   TfrmFullScreen& form = Create();
   Qt::CursorShape duringDialog = Qt::BlankCursor;
-  system.duringDialog = [&] { duringDialog = form.cursor().shape(); };
+  system.duringDialog = [&] { duringDialog = Q(&form)->cursor().shape(); };
   form.ActivityGrace = 0;
   Puzzle.PuzzleActive = false;  // as a key press leaves it
 
@@ -246,8 +246,8 @@ TEST_P(SaverPassword, AsksOnlyWhenAPasswordIsSetAndStaysOnAWrongOne) {
   if (!c.Leaves) {
     EXPECT_EQ(form.ActivityGrace, 1) << c.Name;
     EXPECT_TRUE(Puzzle.PuzzleActive) << c.Name;
-    EXPECT_EQ(form.cursor().shape(), Qt::BlankCursor) << c.Name;
-    EXPECT_EQ(form.DrawGrid1->cursor().shape(), Qt::BlankCursor) << c.Name;
+    EXPECT_EQ(Q(&form)->cursor().shape(), Qt::BlankCursor) << c.Name;
+    EXPECT_EQ(Q(form.DrawGrid1)->cursor().shape(), Qt::BlankCursor) << c.Name;
   }
 }
 
@@ -273,7 +273,7 @@ TEST_F(SaverLeaveTest, WrongPasswordInTheGameKeepsThePointer) {
   form.NewPuzzle();
   form.TryLeaveSaver();
   EXPECT_FALSE(Left());
-  EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(Q(&form)->cursor().shape(), Qt::ArrowCursor);
 }
 
 // ---- Leaving while the saver thread runs (also under ThreadSanitizer) ------------------

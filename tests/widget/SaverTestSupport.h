@@ -9,6 +9,19 @@
 #include <functional>
 #include <ostream>
 
+#include <QLabel>
+
+#include "forms/Forms.h"
+#include "forms/Grids.h"
+#include "forms/qt/QtDrawGrid.h"
+#include "forms/qt/QtForms.h"
+
+// The Qt widgets that show the framework's controls.
+inline QWidget* Q(TForm* form) { return QtWidgetOf(*form); }
+inline QLabel* Q(TStaticText* text) { return static_cast<QLabel*>(QtWidgetOf(*text)); }
+inline QLabel* Q(TImage* image) { return static_cast<QLabel*>(QtWidgetOf(*image)); }
+inline QtDrawGrid* Q(TDrawGrid* grid) { return static_cast<QtDrawGrid*>(QtWidgetOf(*grid)); }
+
 // Failure messages name an image by its size and format instead of dumping its bytes.
 inline void PrintTo(const QImage& image, std::ostream* out) {
   *out << "QImage " << image.width() << "x" << image.height() << " format " << image.format();

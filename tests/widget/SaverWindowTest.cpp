@@ -14,7 +14,7 @@
 
 #include "SaverTestSupport.h"
 #include "engine/AutoSolve.h"
-#include "forms/TDrawGrid.h"
+#include "forms/qt/QtDrawGrid.h"
 #include "savRun.h"
 
 namespace {
@@ -60,15 +60,15 @@ class SaverWindowTest : public ::testing::Test {
                         "\"Number\"=dword:0000000" + std::to_string(number)});
     form_ = std::make_unique<TfrmFullScreen>();
     form_->SetRandomSource(random);
-    form_->FormCreate(ScreenMetrics{0, 0, w, h, 24});
-    form_->Timer1->stop();
+    form_->FormCreate(TMonitor{{0, 0, w, h}, 24});
+    form_->Timer1->SetEnabled(false);
     return *form_;
   }
 
   // Shows the window and stops its saver thread, so only the test changes the board.
   void ShowQuiet(TfrmFullScreen& form) {
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    Q(&form)->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Q(&form)));
     form.SaverThread->Terminate();
     form.SaverThread = nullptr;
     TThread::TerminateAndWaitAll();
@@ -77,7 +77,7 @@ class SaverWindowTest : public ::testing::Test {
 
   // What the window shows right now, as Qt's backing store holds it.
   QImage OnScreen(TfrmFullScreen& form) {
-    return Rgb(form.screen()->grabWindow(form.winId(), 0, 0, form.width(), form.height()));
+    return Rgb(Q(&form)->screen()->grabWindow(Q(&form)->winId(), 0, 0, Q(&form)->width(), Q(&form)->height()));
   }
 
   TempConfigHome config_;
@@ -95,27 +95,27 @@ TEST_P(SaverLayout, CentresTheDesignAreaAndKeepsTheHomePositions) {
   const LayoutCase c = GetParam();
   FarRandom random;
   TfrmFullScreen& form = Create(c.Width, c.Height, 1, &random);
-  EXPECT_EQ(form.geometry(), QRect(0, 0, c.Width, c.Height));
+  EXPECT_EQ(Q(&form)->geometry(), QRect(0, 0, c.Width, c.Height));
   EXPECT_EQ(form.HomeGridLeft, 140 + c.Dx);
   EXPECT_EQ(form.HomeGridTop, 10 + c.Dy);
   EXPECT_EQ(form.HomeImageTop, 8 + c.Dy);
   EXPECT_EQ(form.HomeDigitsTop, 160 + c.Dy);
   EXPECT_EQ(form.HomeLevelTop, 208 + c.Dy);
   EXPECT_EQ(form.HomeMenuTop, 264 + c.Dy);
-  EXPECT_EQ(form.Image1->x(), 8 + c.Dx);
-  EXPECT_EQ(form.StaticText1->x(), 16 + c.Dx);
-  EXPECT_EQ(form.StaticText8->x(), 98 + c.Dx);
-  EXPECT_EQ(form.StaticText10->x(), -2 + c.Dx);
-  EXPECT_EQ(form.StaticText11->x(), 30 + c.Dx);
+  EXPECT_EQ(Q(form.Image1)->x(), 8 + c.Dx);
+  EXPECT_EQ(Q(form.StaticText1)->x(), 16 + c.Dx);
+  EXPECT_EQ(Q(form.StaticText8)->x(), 98 + c.Dx);
+  EXPECT_EQ(Q(form.StaticText10)->x(), -2 + c.Dx);
+  EXPECT_EQ(Q(form.StaticText11)->x(), 30 + c.Dx);
 
   // The saver: the board at the far end of its random range (at 0 where the screen is
   // not larger), the texts and the picture emptied and below the screen.
-  EXPECT_EQ(form.DrawGrid1->size(), QSize(360, 460));
-  EXPECT_EQ(form.DrawGrid1->x(), c.Width > 360 ? c.Width - 361 : 0);
-  EXPECT_EQ(form.DrawGrid1->y(), c.Height > 460 ? c.Height - 461 : 0);
-  EXPECT_EQ(form.Image1->y(), c.Height);
-  EXPECT_FALSE(form.rect().intersects(form.Image1->geometry())) << "the picture is on the screen";
-  for (QLabel* text : {form.StaticText1, form.StaticText9, form.StaticText10, form.StaticText11}) {
+  EXPECT_EQ(Q(form.DrawGrid1)->size(), QSize(360, 460));
+  EXPECT_EQ(Q(form.DrawGrid1)->x(), c.Width > 360 ? c.Width - 361 : 0);
+  EXPECT_EQ(Q(form.DrawGrid1)->y(), c.Height > 460 ? c.Height - 461 : 0);
+  EXPECT_EQ(Q(form.Image1)->y(), c.Height);
+  EXPECT_FALSE(Q(&form)->rect().intersects(Q(form.Image1)->geometry())) << "the picture is on the screen";
+  for (QLabel* text : {Q(form.StaticText1), Q(form.StaticText9), Q(form.StaticText10), Q(form.StaticText11)}) {
     EXPECT_EQ(text->y(), c.Width);
     EXPECT_TRUE(text->text().isEmpty());
   }
@@ -123,13 +123,13 @@ TEST_P(SaverLayout, CentresTheDesignAreaAndKeepsTheHomePositions) {
   // The game puts everything back at home.
   Puzzle.AutoMode = false;
   form.NewPuzzle();
-  EXPECT_EQ(form.DrawGrid1->pos(), QPoint(140 + c.Dx, 10 + c.Dy));
-  EXPECT_EQ(form.Image1->pos(), QPoint(8 + c.Dx, 8 + c.Dy));
-  EXPECT_EQ(form.StaticText5->pos(), QPoint(64 + c.Dx, 160 + c.Dy));
-  EXPECT_EQ(form.StaticText9->pos(), QPoint(40 + c.Dx, 208 + c.Dy));
-  EXPECT_EQ(form.StaticText11->pos(), QPoint(30 + c.Dx, 264 + c.Dy));
+  EXPECT_EQ(Q(form.DrawGrid1)->pos(), QPoint(140 + c.Dx, 10 + c.Dy));
+  EXPECT_EQ(Q(form.Image1)->pos(), QPoint(8 + c.Dx, 8 + c.Dy));
+  EXPECT_EQ(Q(form.StaticText5)->pos(), QPoint(64 + c.Dx, 160 + c.Dy));
+  EXPECT_EQ(Q(form.StaticText9)->pos(), QPoint(40 + c.Dx, 208 + c.Dy));
+  EXPECT_EQ(Q(form.StaticText11)->pos(), QPoint(30 + c.Dx, 264 + c.Dy));
   EXPECT_EQ(Puzzle.Board[4][4], 0);
-  EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(Q(&form)->cursor().shape(), Qt::ArrowCursor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SaverLayout,
@@ -147,8 +147,8 @@ TEST_F(SaverWindowTest, StartsTheSaverOnTheFirstPictureWithThePointerHidden) {
   EXPECT_EQ(Puzzle.LastMouseX, kNoMousePosition);
   EXPECT_EQ(form.ActivityGrace, 1);
   EXPECT_EQ(form.SaverThread, nullptr);  // not before the first show
-  for (QWidget* control : {static_cast<QWidget*>(&form), static_cast<QWidget*>(form.DrawGrid1),
-                           static_cast<QWidget*>(form.Image1)})
+  for (QWidget* control : {Q(&form), static_cast<QWidget*>(Q(form.DrawGrid1)),
+                           static_cast<QWidget*>(Q(form.Image1))})
     EXPECT_EQ(control->cursor().shape(), Qt::BlankCursor);
 }
 
@@ -163,26 +163,27 @@ TEST_P(SaverBoards, GridAndTilesFollowTheBoardSize) {
   const BoardCase c = GetParam();
   TfrmFullScreen& form = Create(1024, 768, c.Number);
   EXPECT_EQ(Puzzle.BoardSize, c.Size);
-  TDrawGrid& grid = *form.DrawGrid1;
+  const TDrawGrid& grid = *form.DrawGrid1;
   EXPECT_EQ(grid.ColCount(), c.Size);
   EXPECT_EQ(grid.RowCount(), c.Size);
   EXPECT_EQ(grid.FixedCols(), c.Size - 1);
   EXPECT_EQ(grid.FixedRows(), c.Size - 1);
   EXPECT_EQ(grid.DefaultColWidth(), c.CellWidth);
   EXPECT_EQ(grid.DefaultRowHeight(), c.CellHeight);
-  EXPECT_EQ(grid.ClientRect().size(), QSize(358, 458));
+  EXPECT_EQ(grid.ClientRect(), (TRect{1, 1, 358, 458}));
   int column, row;
   ASSERT_TRUE(grid.MouseToCell(c.CellWidth, c.CellHeight + 1, column, row));
   EXPECT_EQ(QPoint(column, row), QPoint(0, 1));
 
   // Picture A: the preview and every tile, piece k in image k - 1.
-  ASSERT_EQ(static_cast<int>(form.TileImages.size()), c.Size * c.Size);
-  EXPECT_EQ(Rgb(form.Image1->pixmap()), Resource("A00"));
+  ASSERT_EQ(form.TileImages->Count(), c.Size * c.Size);
+  EXPECT_EQ(Rgb(Q(form.Image1)->pixmap()), Resource("A00"));
   const QString prefix = QStringLiteral("A%1_").arg(c.Size);
   for (int k = 1; k <= c.Size * c.Size; ++k) {
     const QString name = prefix + QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0'));
-    EXPECT_EQ(form.TileImages[k - 1].size(), QSize(c.CellWidth, c.CellHeight)) << name.toStdString();
-    EXPECT_EQ(Rgb(form.TileImages[k - 1]), Resource(name)) << name.toStdString();
+    EXPECT_EQ(QtPixmapOf((*form.TileImages)[k - 1]).size(), QSize(c.CellWidth, c.CellHeight))
+        << name.toStdString();
+    EXPECT_EQ(Rgb(QtPixmapOf((*form.TileImages)[k - 1])), Resource(name)) << name.toStdString();
   }
 }
 
@@ -192,9 +193,9 @@ INSTANTIATE_TEST_SUITE_P(BothBoards, SaverBoards,
 TEST_F(SaverWindowTest, EightBitDisplayKeepsTheColourTable) {
   config_.WriteStore({});
   TfrmFullScreen form;
-  form.FormCreate(ScreenMetrics{0, 0, 1024, 768, 8});
-  form.Timer1->stop();
-  const QImage tile = form.TileImages[0].toImage();
+  form.FormCreate(TMonitor{{0, 0, 1024, 768}, 8});
+  form.Timer1->SetEnabled(false);
+  const QImage tile = QtPixmapOf((*form.TileImages)[0]).toImage();
   EXPECT_EQ(tile.format(), QImage::Format_Indexed8);
   EXPECT_EQ(Rgb(tile), Resource("A5_01"));
 }
@@ -207,8 +208,8 @@ TEST_F(SaverWindowTest, PaintsTilesFromTheBoardTheHoleBlackAndNoFramesInTheSaver
     for (int c = 0; c < 5; ++c) Puzzle.Board[r][c] = r * 5 + c + 1;
   Puzzle.Board[0][0] = 0;
   Puzzle.Board[2][3] = 25;
-  const QImage shot = Rgb(form.grab());
-  const QPoint origin = form.DrawGrid1->pos() + QPoint(1, 1);
+  const QImage shot = Rgb(Q(&form)->grab());
+  const QPoint origin = Q(form.DrawGrid1)->pos() + QPoint(1, 1);
   auto cell = [&](int c, int r) { return shot.copy(QRect(origin + QPoint(c * 73, r * 93), QSize(72, 92))); };
   EXPECT_TRUE(AllBlack(cell(0, 0)));
   EXPECT_EQ(cell(1, 0), Resource("A5_02"));
@@ -216,7 +217,7 @@ TEST_F(SaverWindowTest, PaintsTilesFromTheBoardTheHoleBlackAndNoFramesInTheSaver
   EXPECT_EQ(cell(3, 3), Resource("A5_19"));
   EXPECT_EQ(shot.pixel(origin.x() + 72, origin.y() + 10) & 0xFFFFFF, 0u);  // separator
   // No red anywhere around the board in the saver.
-  const QRect around = form.DrawGrid1->geometry().adjusted(-2, -2, 2, 2);
+  const QRect around = Q(form.DrawGrid1)->geometry().adjusted(-2, -2, 2, 2);
   EXPECT_EQ(shot.pixel(around.topLeft()) & 0xFFFFFF, 0u);
   EXPECT_EQ(shot.pixel(around.bottomRight()) & 0xFFFFFF, 0u);
 }
@@ -226,9 +227,9 @@ TEST_F(SaverWindowTest, GameLayoutFramesThePictureAndTheBoardInRed) {
   ShowQuiet(form);
   Puzzle.AutoMode = false;
   form.NewPuzzle();
-  const QImage shot = Rgb(form.grab());
+  const QImage shot = Rgb(Q(&form)->grab());
   const QRgb red = qRgb(255, 0, 0);
-  for (QWidget* control : {static_cast<QWidget*>(form.Image1), static_cast<QWidget*>(form.DrawGrid1)}) {
+  for (QWidget* control : {static_cast<QWidget*>(Q(form.Image1)), static_cast<QWidget*>(Q(form.DrawGrid1))}) {
     const QRect bounds = control->geometry();
     for (const QPoint& p : {bounds.topLeft() - QPoint(1, 1), bounds.topLeft() - QPoint(2, 2),
                             bounds.bottomRight() + QPoint(1, 1), bounds.bottomRight() + QPoint(2, 2),
@@ -236,7 +237,7 @@ TEST_F(SaverWindowTest, GameLayoutFramesThePictureAndTheBoardInRed) {
       EXPECT_EQ(shot.pixel(p), red) << p.x() << "," << p.y();
     EXPECT_EQ(shot.pixel(bounds.topLeft() - QPoint(3, 3)) & 0xFFFFFF, 0u);
   }
-  EXPECT_EQ(Rgb(shot.copy(form.Image1->geometry())), Resource("A00"));
+  EXPECT_EQ(Rgb(shot.copy(Q(form.Image1)->geometry())), Resource("A00"));
 }
 
 TEST_F(SaverWindowTest, ReplayStepsRepaintOnlyTheirCellsAndGiveTheFullPicture) {
@@ -252,8 +253,8 @@ TEST_F(SaverWindowTest, ReplayStepsRepaintOnlyTheirCellsAndGiveTheFullPicture) {
       return false;
     }
   } counter(formPaints);
-  form.installEventFilter(&counter);
-  form.DrawGrid1->OnDrawCell = [&](int column, int row, const QRect& rect, QPainter& canvas) {
+  Q(&form)->installEventFilter(&counter);
+  form.DrawGrid1->OnDrawCell = [&](int column, int row, const TRect& rect, TCanvas& canvas) {
     ++cellsDrawn;
     form.DrawGrid1DrawCell(column, row, rect, canvas);
   };
@@ -268,7 +269,7 @@ TEST_F(SaverWindowTest, ReplayStepsRepaintOnlyTheirCellsAndGiveTheFullPicture) {
   EXPECT_GT(cellsDrawn, 0);
   EXPECT_LE(cellsDrawn, 2 * kSteps);
   // What the partial repaints left on the screen equals a repaint of everything.
-  EXPECT_EQ(OnScreen(form), Rgb(form.grab()));
+  EXPECT_EQ(OnScreen(form), Rgb(Q(&form)->grab()));
 }
 
 TEST_F(SaverWindowTest, SolveCycleCompletesThePicturePausesFourTicksThenStartsTheNextPicture) {
@@ -293,8 +294,8 @@ TEST_F(SaverWindowTest, SolveCycleCompletesThePicturePausesFourTicksThenStartsTh
   EXPECT_EQ(Puzzle.PictureIndex, 2);
   EXPECT_EQ(Puzzle.ReplayStep, 0);
   EXPECT_EQ(Puzzle.SolvedTicks, 0);
-  EXPECT_EQ(Rgb(form.TileImages[0]), Resource("B5_01"));
-  EXPECT_EQ(Rgb(form.Image1->pixmap()), Resource("B00"));
+  EXPECT_EQ(Rgb(QtPixmapOf((*form.TileImages)[0])), Resource("B5_01"));
+  EXPECT_EQ(Rgb(Q(form.Image1)->pixmap()), Resource("B00"));
 }
 
 }  // namespace

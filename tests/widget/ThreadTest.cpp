@@ -189,7 +189,7 @@ struct LoopProbe {
 
 class ProbeSaver final : public TSaverThread {
  public:
-  ProbeSaver(QWidget* surface, LoopProbe& probe) : TSaverThread(surface), probe_(probe) {
+  ProbeSaver(TControl* surface, LoopProbe& probe) : TSaverThread(surface), probe_(probe) {
     Start();
   }
   ~ProbeSaver() override { probe_.destroyed = true; }
@@ -220,7 +220,7 @@ TEST_F(SaverThreadTest, WithoutASurfaceNoStepRunsAndTheThreadEndsByItself) {
 }
 
 TEST_F(SaverThreadTest, StepsRunOnTheGuiThreadUntilTheStopRequestThenFinishAndFree) {
-  QWidget surface;
+  TForm surface;
   LoopProbe probe;
   auto* saver = new ProbeSaver(&surface, probe);
   ASSERT_TRUE(WaitUntil([&] { return probe.steps >= 3; }));
@@ -234,7 +234,7 @@ TEST_F(SaverThreadTest, StepsRunOnTheGuiThreadUntilTheStopRequestThenFinishAndFr
 }
 
 TEST_F(SaverThreadTest, ExitDoesNotWaitOutALongStepDelay) {
-  QWidget surface;
+  TForm surface;
   LoopProbe probe;
   Puzzle.StepDelay = 600000;
   new ProbeSaver(&surface, probe);
@@ -247,13 +247,13 @@ TEST_F(SaverThreadTest, ExitDoesNotWaitOutALongStepDelay) {
 TEST_F(SaverThreadTest, ShowingTheWindowAgainStartsNoSecondThread) {
   TempConfigHome config;
   TfrmFullScreen form;
-  form.FormCreate(ScreenMetrics{0, 0, 640, 480, 24});
-  form.Timer1->stop();
-  form.show();
+  form.FormCreate(TMonitor{{0, 0, 640, 480}, 24});
+  form.Timer1->SetEnabled(false);
+  Q(&form)->show();
   TSaverThread* first = form.SaverThread;
   ASSERT_NE(first, nullptr);
-  form.hide();
-  form.show();
+  Q(&form)->hide();
+  Q(&form)->show();
   EXPECT_EQ(form.SaverThread, first);
   EXPECT_EQ(TThread::LiveCount(), 1);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "forms/Forms.h"
+#include "forms/Screen.h"
 
 namespace NullForms {
 
@@ -26,5 +27,21 @@ bool Showing(const TForm& form);
 
 // The messages of the error boxes shown since the last call.
 std::vector<std::string> TakeErrorBoxes();
+// The texts of the information boxes shown since the last call (each closed at once).
+std::vector<std::string> TakeInformationBoxes();
+
+// What Screen() answers; at first one monitor of 1024 x 768 at 24 bits per pixel.
+void SetScreen(const TScreen& screen);
+
+// Ticks every enabled timer once, in the order they were made.
+void TickTimers();
+
+// Repaints asked for on the control (Repaint, RepaintRect, Invalidate) since it was made.
+int RepaintCount(const TControl& control);
+
+// Paints the control as its window would be painted and returns the drawing, one line a
+// call: "fill L,T,W,H #BBGGRR", "frame L,T,W,H #BBGGRR", "draw X,Y NAME" (the bitmap's
+// resource name). A grid paints its client area, a form its background and OnPaint.
+std::vector<std::string> Paint(TControl& control);
 
 }  // namespace NullForms

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +11,7 @@
 
 #include "forms/Backend.h"
 #include "forms/Dialogs.h"
+#include "forms/Grids.h"
 #include "forms/Resources.h"
 #include "forms/null/NullForms.h"
 #include "sound/DefaultSoundOutput.h"
@@ -19,6 +22,10 @@ std::function<void(TForm&)> modalScript;
 TControl* focused = nullptr;
 std::string applicationTitle;
 std::vector<std::string> errorBoxes;
+std::vector<std::string> informationBoxes;
+TScreen screen{{{0, 0, 1024, 768}, 24}, {0, 0, 1024, 768}, {{{0, 0, 1024, 768}, 24}}};
+std::vector<TTimer*> timers;
+std::map<const TControl*, int> repaints;
 
 std::size_t Utf8Length(const std::string& text) {
   std::size_t count = 0;
@@ -37,10 +44,75 @@ class NullControlPeer : public TControlPeer {
     return NullForms::kCharWidth * static_cast<int>(Utf8Length(text));
   }
   void SetFocus() override { focused = &control_; }
-  void Repaint() override {}
+  void Repaint() override { ++repaints[&control_]; }
+  void RepaintRect(const TRect&) override { ++repaints[&control_]; }
+  void Invalidate() override { ++repaints[&control_]; }
+  // The longest line and the number of lines, at the fixed metrics.
+  TSize CaptionExtent() const override {
+    int longest = 0;
+    int lines = 0;
+    std::size_t start = 0;
+    const std::string& caption = control_.Caption();
+    while (start <= caption.size()) {
+      std::size_t end = caption.find('\r', start);
+      if (end == std::string::npos) end = caption.size();
+      longest = std::max(longest, TextWidth(caption.substr(start, end - start)));
+      ++lines;
+      start = end + 1;
+    }
+    return {longest, lines * control_.Font().Height};
+  }
 
  private:
   TControl& control_;
+};
+
+class NullBitmapPeer final : public TBitmapPeer {
+ public:
+  NullBitmapPeer(std::string name, TSize size) : name_(std::move(name)), size_(size) {}
+  TSize Size() const override { return size_; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+  TSize size_;
+};
+
+class NullTimerPeer final : public TTimerPeer {
+ public:
+  explicit NullTimerPeer(TTimer& timer) : timer_(timer) { timers.push_back(&timer_); }
+  ~NullTimerPeer() override { std::erase(timers, &timer_); }
+  void Changed() override {}
+
+ private:
+  TTimer& timer_;
+};
+
+std::string Colour(TColor colour) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(colour & 0xFFFFFF));
+  return text;
+}
+
+std::string Box(const TRect& r) {
+  return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Width) +
+         "," + std::to_string(r.Height);
+}
+
+class NullCanvas final : public TCanvas {
+ public:
+  std::vector<std::string> calls;
+  void FillRect(const TRect& rect) override {
+    calls.push_back("fill " + Box(rect) + " " + Colour(Brush.Color));
+  }
+  void FrameRect(const TRect& rect) override {
+    calls.push_back("frame " + Box(rect) + " " + Colour(Brush.Color));
+  }
+  void Draw(int x, int y, const TBitmap& bitmap) override {
+    const auto* peer = static_cast<const NullBitmapPeer*>(bitmap.Peer());
+    calls.push_back("draw " + std::to_string(x) + "," + std::to_string(y) + " " +
+                    (peer != nullptr ? peer->Name() : std::string("(empty)")));
+  }
 };
 
 class NullFormPeer final : public TFormPeer {
@@ -52,7 +124,9 @@ class NullFormPeer final : public TFormPeer {
   void Changed(TProperty what) override { control_.Changed(what); }
   int TextWidth(const std::string& text) const override { return control_.TextWidth(text); }
   void SetFocus() override { control_.SetFocus(); }
-  void Repaint() override {}
+  void Repaint() override { control_.Repaint(); }
+  void RepaintRect(const TRect& area) override { control_.RepaintRect(area); }
+  void Invalidate() override { control_.Invalidate(); }
 
   void ShowModal() override {
     const bool wasShowing = showing;
@@ -91,6 +165,35 @@ bool Showing(const TForm& form) {
   return static_cast<const NullFormPeer&>(form.FormPeer()).showing;
 }
 std::vector<std::string> TakeErrorBoxes() { return std::exchange(errorBoxes, {}); }
+std::vector<std::string> TakeInformationBoxes() { return std::exchange(informationBoxes, {}); }
+
+void SetScreen(const TScreen& value) { screen = value; }
+
+void TickTimers() {
+  const std::vector<TTimer*> now = timers;  // a tick may make or free timers
+  for (TTimer* timer : now)
+    if (std::find(timers.begin(), timers.end(), timer) != timers.end()) timer->Tick();
+}
+
+int RepaintCount(const TControl& control) {
+  const auto found = repaints.find(&control);
+  return found != repaints.end() ? found->second : 0;
+}
+
+std::vector<std::string> Paint(TControl& control) {
+  NullCanvas canvas;
+  if (control.Kind() == TControl::TKind::DrawGrid) {
+    auto& grid = static_cast<TDrawGrid&>(control);
+    const TRect client = grid.ClientRect();
+    grid.PaintArea(canvas, {0, 0, client.Width, client.Height});
+  } else if (control.Kind() == TControl::TKind::Form) {
+    auto& form = static_cast<TForm&>(control);
+    canvas.Brush.Color = form.Color();
+    canvas.FillRect({0, 0, form.Width(), form.Height()});
+    if (form.OnPaint) form.OnPaint(canvas);
+  }
+  return canvas.calls;
+}
 
 }  // namespace NullForms
 
@@ -98,6 +201,7 @@ const std::string& ApplicationTitle() { return applicationTitle; }
 void SetApplicationTitle(const std::string& title) { applicationTitle = title; }
 void SetBusyCursor(bool) {}
 void ShowErrorBox(TForm*, const std::string& message) { errorBoxes.push_back(message); }
+void ShowInformationBox(TForm*, const std::string& text) { informationBoxes.push_back(text); }
 
 std::unique_ptr<TFormPeer> CreateFormPeer(TForm& form) {
   return std::make_unique<NullFormPeer>(form);
@@ -105,6 +209,26 @@ std::unique_ptr<TFormPeer> CreateFormPeer(TForm& form) {
 
 std::unique_ptr<TControlPeer> CreatePeer(TControl& control) {
   return std::make_unique<NullControlPeer>(control);
+}
+
+std::unique_ptr<TTimerPeer> CreateTimerPeer(TTimer& timer) {
+  return std::make_unique<NullTimerPeer>(timer);
+}
+
+TScreen Screen() { return screen; }
+
+// The size from the resource's bitmap header: width and height, little-endian, at bytes
+// 18 and 22 (a negative height is a top-down bitmap).
+std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool, TSize scaled) {
+  const std::span<const std::uint8_t> bytes = ResourceBytes("pictures", name);
+  if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M') return nullptr;
+  const auto word = [&bytes](std::size_t at) {
+    return static_cast<std::int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                     static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+  };
+  const std::int32_t height = word(22);
+  const TSize size{word(18), height < 0 ? -height : height};
+  return std::make_shared<NullBitmapPeer>(name, scaled.Width > 0 && scaled.Height > 0 ? scaled : size);
 }
 
 #ifndef VARNOK_RESOURCES_DIR

@@ -2,11 +2,18 @@
 // The Qt back end's own view of the forms framework: the native widget behind a control,
 // for the Linux-only parts that work on Qt widgets directly and for tests.
 
+#include <functional>
+
+#include <QColor>
 #include <QFont>
+#include <QPixmap>
+#include <QRect>
 
 #include "forms/Controls.h"
 #include "forms/Forms.h"
 
+class QKeyEvent;
+class QPainter;
 class QRadioButton;
 class QWidget;
 
@@ -16,9 +23,38 @@ QWidget* QtWidgetOf(const TControl& control);
 // The button of a radio group's item.
 QRadioButton* QtRadioButtonOf(const TRadioGroup& group, int index);
 
+// Runs `hook` before every repaint that `form` asks for (Invalidate, Repaint).
+void SetQtBeforeRepaint(TForm& form, std::function<void()> hook);
+
 // Makes `form` stay above `owner`, a window that is not a form of the framework.
 void SetQtOwner(TForm& form, QWidget* owner);
 
 // The Qt font for a font of the framework: the design's faces are stood in for by fonts
 // that have every Czech letter.
 QFont QtFont(const TFont& font);
+
+QColor QtColour(TColor colour);
+QRect QtRect(const TRect& rect);
+TShiftState QtShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+TMouseButton QtMouseButton(Qt::MouseButton button);
+// A key release's virtual-key code (forms/Graphics.h); the commands' letters found by
+// their place where the keyboard layout has no Latin letters.
+int QtVirtualKey(const QKeyEvent& event);
+// Whether a key release ends a key press, rather than repeating a held key.
+bool QtIsKeyUp(const QKeyEvent& event);
+
+// A bitmap's pixmap (a null one for an empty bitmap), and a bitmap of a pixmap.
+const QPixmap& QtPixmapOf(const TBitmap& bitmap);
+TBitmap QtBitmap(QPixmap pixmap);
+
+// The framework's canvas on a painter.
+class QtCanvas final : public TCanvas {
+ public:
+  explicit QtCanvas(QPainter& painter) : painter_(painter) {}
+  void FillRect(const TRect& rect) override;
+  void FrameRect(const TRect& rect) override;
+  void Draw(int x, int y, const TBitmap& bitmap) override;
+
+ private:
+  QPainter& painter_;
+};

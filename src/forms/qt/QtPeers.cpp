@@ -1,6 +1,7 @@
 // The Qt back end of the forms framework: every control a Qt widget, every form a QDialog.
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -11,7 +12,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +32,8 @@
 
 #include "forms/Backend.h"
 #include "forms/Dialogs.h"
+#include "forms/Grids.h"
+#include "forms/qt/QtDrawGrid.h"
 #include "forms/qt/QtForms.h"
 
 namespace {
@@ -97,6 +103,8 @@ class QtControlPeer : public TControlPeer {
       case TProperty::Style:
         KindChanged(what);
         break;
+      case TProperty::Color:
+        break;
     }
   }
 
@@ -108,6 +116,12 @@ class QtControlPeer : public TControlPeer {
   }
   void Repaint() override {
     if (widget_) widget_->repaint();
+  }
+  void RepaintRect(const TRect& area) override {
+    if (widget_) widget_->repaint(QtRect(area));
+  }
+  void Invalidate() override {
+    if (widget_) widget_->update();
   }
 
  protected:
@@ -370,10 +384,104 @@ class QtTrackBarPeer final : public QtControlPeer {
   }
 };
 
+// A static text: the design's faces at their pixel heights, uncondensed (the texts size
+// themselves or have room to spare), and no mouse handling of its own: a click on it
+// is taken silently, not passed to the window behind.
+class QtStaticTextPeer final : public QtControlPeer {
+ public:
+  QtStaticTextPeer(TControl& control, QWidget* parent)
+      : QtControlPeer(control, new QLabel(parent)) {
+    widget_->setAttribute(Qt::WA_NoMousePropagation);
+    widget_->setFocusPolicy(Qt::NoFocus);
+    static_cast<QLabel*>(widget_.data())->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
+
+  void Changed(TProperty what) override {
+    if (what == TProperty::Font && widget_) {
+      const TFont& wanted = control_.Font();
+      QFont font(QStringLiteral("DejaVu Sans"));
+      font.setPixelSize(wanted.Height);
+      font.setWeight(QFont::Weight(wanted.Weight));
+      font.setStretch(QFont::AnyStretch);  // not the form's condensed face
+      widget_->setFont(font);
+      ApplyFontColour(widget_.data(), control_.Font());
+      return;
+    }
+    QtControlPeer::Changed(what);
+  }
+  // The size QLabel asks for: what adjustSize() would give it.
+  TSize CaptionExtent() const override {
+    if (!widget_) return {};
+    const QSize size = widget_->sizeHint();
+    return {size.width(), size.height()};
+  }
+
+ protected:
+  void KindChanged(TProperty what) override {
+    auto* label = static_cast<QLabel*>(widget_.data());
+    auto& control = static_cast<TStaticText&>(control_);
+    if (what == TProperty::Caption) {
+      QString text = ToQt(control.Caption());
+      text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+      label->setText(text);
+    } else if (what == TProperty::Style) {
+      Qt::Alignment horizontal = Qt::AlignLeft;
+      if (control.Alignment() == TAlignment::taRightJustify) horizontal = Qt::AlignRight;
+      if (control.Alignment() == TAlignment::taCenter) horizontal = Qt::AlignHCenter;
+      label->setAlignment(horizontal | Qt::AlignTop);
+    }
+  }
+};
+
+// The picture at the top-left, unscaled; the mouse over it is taken silently.
+class QtImagePeer final : public QtControlPeer {
+ public:
+  QtImagePeer(TControl& control, QWidget* parent) : QtControlPeer(control, new QLabel(parent)) {
+    auto* label = static_cast<QLabel*>(widget_.data());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setAttribute(Qt::WA_NoMousePropagation);
+    label->setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void KindChanged(TProperty what) override {
+    if (what != TProperty::Value) return;
+    static_cast<QLabel*>(widget_.data())
+        ->setPixmap(QtPixmapOf(static_cast<TImage&>(control_).Picture().Bitmap));
+  }
+};
+
+// The grid's widget paints from the grid's own geometry; a change of it repaints.
+class QtDrawGridPeer final : public QtControlPeer {
+ public:
+  QtDrawGridPeer(TControl& control, QWidget* parent)
+      : QtControlPeer(control, new QtDrawGrid(static_cast<TDrawGrid&>(control), parent)) {}
+
+  void RepaintRect(const TRect& area) override {
+    if (auto* grid = static_cast<QtDrawGrid*>(widget_.data())) grid->RepaintNow(QtRect(area));
+  }
+
+ protected:
+  void KindChanged(TProperty what) override {
+    if (what == TProperty::Style && widget_) widget_->update();
+  }
+};
+
 // The form's dialog: the close and show rules of the framework on a QDialog.
 class QtDialog final : public QDialog {
  public:
-  explicit QtDialog(TForm& form, QWidget* parent) : QDialog(parent), form_(form) {}
+  explicit QtDialog(TForm& form, QWidget* parent) : QDialog(parent), form_(form) {
+    setMouseTracking(true);  // OnMouseMove without a button held
+  }
+
+  // Runs before every repaint the form asks for: what a Linux extra drawing the window
+  // itself needs to know (XcbBlackWindow).
+  std::function<void()> beforeRepaint;
+
+  // None while the window shows only what the X server paints (XcbBlackWindow).
+  QPaintEngine* paintEngine() const override {
+    return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QDialog::paintEngine();
+  }
 
   // Esc presses the cancel button; without one it does nothing. The close box and the
   // window manager's close ask the form, where the form has a close box at all.
@@ -396,12 +504,59 @@ class QtDialog final : public QDialog {
   }
 
  protected:
+  // A window without a frame closes as OnCloseQuery says; a dialog as its buttons do.
+  void closeEvent(QCloseEvent* event) override {
+    if (form_.BorderStyle() != TBorderStyle::bsNone) {
+      QDialog::closeEvent(event);
+      return;
+    }
+    if (form_.OnCloseQuery && !form_.OnCloseQuery()) {
+      event->ignore();
+      return;
+    }
+    if (form_.OnClose) form_.OnClose();
+    event->accept();
+  }
+  void paintEvent(QPaintEvent* event) override {
+    if (testAttribute(Qt::WA_PaintOnScreen)) return;  // black from the X window's background
+    if (!form_.OnPaint) {
+      QDialog::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);  // the background is already painted
+    QtCanvas canvas(painter);
+    form_.OnPaint(canvas);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (!form_.OnMouseDown) return QDialog::mousePressEvent(event);
+    const QPoint at = event->position().toPoint();
+    form_.OnMouseDown(QtMouseButton(event->button()),
+                      QtShiftState(event->modifiers(), event->buttons()), at.x(), at.y());
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (!form_.OnMouseUp) return QDialog::mouseReleaseEvent(event);
+    const QPoint at = event->position().toPoint();
+    form_.OnMouseUp(QtMouseButton(event->button()),
+                    QtShiftState(event->modifiers(), event->buttons()), at.x(), at.y());
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (!form_.OnMouseMove) return QDialog::mouseMoveEvent(event);
+    const QPoint at = event->position().toPoint();
+    form_.OnMouseMove(QtShiftState(event->modifiers(), event->buttons()), at.x(), at.y());
+  }
+  void keyReleaseEvent(QKeyEvent* event) override {
+    if (!form_.OnKeyUp) return QDialog::keyReleaseEvent(event);
+    if (!QtIsKeyUp(*event)) return;  // a held key is released once, when it comes up
+    form_.OnKeyUp(QtVirtualKey(*event), QtShiftState(event->modifiers(), Qt::NoButton));
+  }
+
   void showEvent(QShowEvent* event) override {
     QDialog::showEvent(event);
     // Centred again now that the frame is known.
     if (form_.Position() == TPosition::poScreenCenter) CentreOnScreen(this);
-    // Without a window manager a new window gets no keyboard focus unless it asks.
-    activateWindow();
+    // Without a window manager a new window gets no keyboard focus unless it asks (a
+    // window that takes no input does not).
+    if (!windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) activateWindow();
     if (form_.ActiveControl != nullptr) form_.ActiveControl->SetFocus();
     if (form_.OnShow) form_.OnShow();
   }
@@ -415,7 +570,7 @@ class QtFormPeer final : public TFormPeer {
   QtFormPeer(TForm& form, QWidget* parent) : form_(form), dialog_(new QtDialog(form, parent)) {}
   ~QtFormPeer() override { delete dialog_.data(); }
 
-  QDialog* Dialog() const { return dialog_.data(); }
+  QtDialog* Dialog() const { return dialog_.data(); }
 
   void Changed(TProperty what) override {
     QDialog* dialog = dialog_.data();
@@ -435,12 +590,24 @@ class QtFormPeer final : public TFormPeer {
         break;
       case TProperty::Style: {
         const Qt::WindowFlags flags = form_.BorderStyle() == TBorderStyle::bsNone
-                                          ? Qt::Dialog | Qt::FramelessWindowHint
+                                          ? Qt::Window | Qt::FramelessWindowHint
                                       : form_.SystemMenu() ? kSystemMenuFlags
                                                            : kNoSystemMenuFlags;
         if (dialog->windowFlags() != flags) dialog->setWindowFlags(flags);
         ApplyTabOrder();
         TakeOwnerWindow();
+        break;
+      }
+      case TProperty::Cursor:
+        dialog->setCursor(form_.Cursor() == TCursor::crNone ? Qt::BlankCursor : Qt::ArrowCursor);
+        break;
+      case TProperty::Color: {
+        QPalette palette = dialog->palette();
+        palette.setColor(QPalette::Window, form_.Color() == clBtnFace
+                                               ? QApplication::palette().color(QPalette::Window)
+                                               : QtColour(form_.Color()));
+        dialog->setPalette(palette);
+        dialog->setAutoFillBackground(true);
         break;
       }
       default:
@@ -454,7 +621,22 @@ class QtFormPeer final : public TFormPeer {
     if (dialog_) dialog_->activateWindow();
   }
   void Repaint() override {
-    if (dialog_) dialog_->repaint();
+    if (!dialog_) return;
+    if (dialog_->beforeRepaint) dialog_->beforeRepaint();
+    dialog_->repaint();
+  }
+  void RepaintRect(const TRect& area) override {
+    if (!dialog_) return;
+    if (dialog_->beforeRepaint) dialog_->beforeRepaint();
+    dialog_->repaint(QtRect(area));
+  }
+  void Invalidate() override {
+    if (!dialog_) return;
+    if (dialog_->beforeRepaint) dialog_->beforeRepaint();
+    dialog_->update();
+  }
+  std::intptr_t Handle() const override {
+    return dialog_ ? static_cast<std::intptr_t>(dialog_->winId()) : 0;
   }
 
   void ApplyTabOrder() {
@@ -504,7 +686,7 @@ class QtFormPeer final : public TFormPeer {
 
  private:
   TForm& form_;
-  QPointer<QDialog> dialog_;
+  QPointer<QtDialog> dialog_;
   std::unique_ptr<QWindow> ownerWindow_;
 };
 
@@ -553,6 +735,12 @@ std::unique_ptr<TControlPeer> CreatePeer(TControl& control) {
       return std::make_unique<QtRadioGroupPeer>(control, parent);
     case TControl::TKind::TrackBar:
       return std::make_unique<QtTrackBarPeer>(control, parent);
+    case TControl::TKind::StaticText:
+      return std::make_unique<QtStaticTextPeer>(control, parent);
+    case TControl::TKind::Image:
+      return std::make_unique<QtImagePeer>(control, parent);
+    case TControl::TKind::DrawGrid:
+      return std::make_unique<QtDrawGridPeer>(control, parent);
     default:
       return std::make_unique<QtControlPeer>(control, new QWidget(parent));
   }
@@ -576,6 +764,37 @@ void SetApplicationTitle(const std::string& title) {
 void SetBusyCursor(bool busy) {
   if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
   else QApplication::restoreOverrideCursor();
+}
+
+namespace {
+
+// The information box. Without a window manager a new window gets no keyboard focus
+// unless it asks for it, and then Enter would not reach its OK button.
+class QtInformationBox final : public QMessageBox {
+ public:
+  QtInformationBox(const QString& text, QWidget* parent)
+      : QMessageBox(QMessageBox::Information, QCoreApplication::applicationName(), text,
+                    QMessageBox::Ok, parent) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    activateWindow();
+  }
+};
+
+}  // namespace
+
+void ShowInformationBox(TForm* owner, const std::string& text) {
+  QString lines = ToQt(text);
+  lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QtInformationBox box(lines, owner != nullptr ? QtWidgetOf(*owner) : nullptr);
+  box.exec();
+}
+
+void SetQtBeforeRepaint(TForm& form, std::function<void()> hook) {
+  if (QtDialog* dialog = static_cast<QtFormPeer&>(form.FormPeer()).Dialog())
+    dialog->beforeRepaint = std::move(hook);
 }
 
 void ShowErrorBox(TForm* owner, const std::string& message) {

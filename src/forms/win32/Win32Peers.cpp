@@ -12,17 +12,22 @@
 #include "forms/Backend.h"
 #include "forms/Dialogs.h"
 #include "forms/Forms.h"
+#include "forms/Grids.h"
 #include "forms/win32/Win32Forms.h"
+#include "forms/win32/Win32Graphics.h"
 #include "forms/win32/Win32Text.h"
 
 // After our headers: <windows.h> defines names our headers use.
 #include <windows.h>
 
 #include <commctrl.h>  // after <windows.h>, whose types it uses
+#include <windowsx.h>  // GET_X_LPARAM
 
 namespace {
 
 constexpr wchar_t kFormClass[] = L"VarnokForm";
+// The controls that paint themselves through the framework's canvas: image and grid.
+constexpr wchar_t kPaintedClass[] = L"VarnokPainted";
 std::string applicationTitle;
 bool busy = false;
 int nextControlId = 100;
@@ -70,6 +75,15 @@ int TextWidthIn(HWND window, const TFont& font, const std::string& text) {
   SelectObject(dc, previous);
   ReleaseDC(window, dc);
   return size.cx;
+}
+
+// One solid brush per colour, kept for the program's life.
+HBRUSH BrushOf(TColor colour) {
+  static std::map<TColor, HBRUSH> brushes;
+  auto found = brushes.find(colour);
+  if (found == brushes.end())
+    found = brushes.emplace(colour, CreateSolidBrush(ColourOf(colour))).first;
+  return found->second;
 }
 
 HWND OwnerOf(const TForm& form) {
@@ -140,6 +154,8 @@ class Win32ControlPeer : public TControlPeer {
       case TProperty::Style:
         KindChanged(what);
         break;
+      case TProperty::Color:
+        break;
     }
   }
   int TextWidth(const std::string& text) const override {
@@ -150,6 +166,12 @@ class Win32ControlPeer : public TControlPeer {
     InvalidateRect(window_, nullptr, TRUE);
     UpdateWindow(window_);
   }
+  void RepaintRect(const TRect& area) override {
+    const RECT r{area.Left, area.Top, area.Right(), area.Bottom()};
+    InvalidateRect(window_, &r, FALSE);
+    UpdateWindow(window_);
+  }
+  void Invalidate() override { InvalidateRect(window_, nullptr, FALSE); }
 
   // A WM_COMMAND or WM_HSCROLL from one of the control's windows.
   virtual void Command(HWND /*from*/, int /*code*/) {}
@@ -193,6 +215,44 @@ class Win32LabelPeer final : public Win32ControlPeer {
     if (what == TProperty::Style)
       SetStyleBits(SS_CENTERIMAGE, label.Layout() == TTextLayout::tlCenter);
   }
+};
+
+// A static text: its lines aligned in its box; auto-sized to what DrawTextW measures.
+class Win32StaticTextPeer final : public Win32ControlPeer {
+ public:
+  explicit Win32StaticTextPeer(TControl& control)
+      : Win32ControlPeer(control, L"STATIC", SS_LEFT | SS_NOPREFIX) {}
+
+  TSize CaptionExtent() const override {
+    HDC dc = GetDC(window_);
+    HGDIOBJ previous = SelectObject(dc, FontOf(control_.Font()));
+    const std::wstring text = LabelText(control_.Caption());
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    ReleaseDC(window_, dc);
+    return {r.right - r.left, r.bottom - r.top};
+  }
+
+ protected:
+  void KindChanged(TProperty what) override {
+    auto& text = static_cast<TStaticText&>(control_);
+    if (what == TProperty::Caption) SetWindowTextW(window_, LabelText(text.Caption()).c_str());
+    if (what == TProperty::Style) {
+      SetStyleBits(SS_RIGHT | SS_CENTER, false);
+      if (text.Alignment() == TAlignment::taRightJustify) SetStyleBits(SS_RIGHT, true);
+      if (text.Alignment() == TAlignment::taCenter) SetStyleBits(SS_CENTER, true);
+    }
+  }
+};
+
+// An image or a grid: a window of our own class that paints through the canvas.
+class Win32PaintedPeer final : public Win32ControlPeer {
+ public:
+  explicit Win32PaintedPeer(TControl& control) : Win32ControlPeer(control, kPaintedClass, 0) {}
+
+ protected:
+  void KindChanged(TProperty) override { InvalidateRect(window_, nullptr, FALSE); }
 };
 
 class Win32ButtonPeer final : public Win32ControlPeer {
@@ -513,6 +573,7 @@ class Win32FormPeer final : public TFormPeer {
   }
   void Hide() override { ShowWindow(window_, SW_HIDE); }
   void Close() override { Reject(); }
+  std::intptr_t Handle() const override { return reinterpret_cast<std::intptr_t>(window_); }
 
   // Esc, the close box and Close(): the cancel button when there is one; otherwise the
   // form closes where it has a close box at all and OnCloseQuery lets it.
@@ -595,6 +656,82 @@ class Win32FormPeer final : public TFormPeer {
   bool modalDone_ = false;
 };
 
+// Paints an image (its picture at the top-left on black) or a grid (a black border, the
+// cells that meet the update region through OnDrawCell, black between them).
+void PaintControl(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  if (TControl* control = ControlOf(window)) {
+    Win32Canvas canvas(dc);
+    const TRect dirty{paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
+                      paint.rcPaint.bottom - paint.rcPaint.top};
+    if (control->Kind() == TControl::TKind::Image) {
+      const TBitmap& bitmap = static_cast<TImage*>(control)->Picture().Bitmap;
+      canvas.Draw(0, 0, bitmap);
+    } else if (control->Kind() == TControl::TKind::DrawGrid) {
+      auto* grid = static_cast<TDrawGrid*>(control);
+      canvas.Brush.Color = clBlack;
+      canvas.FrameRect({0, 0, grid->Width(), grid->Height()});
+      const TRect client = grid->ClientRect();
+      SetViewportOrgEx(dc, client.Left, client.Top, nullptr);
+      IntersectClipRect(dc, 0, 0, client.Width, client.Height);
+      grid->PaintArea(canvas, {dirty.Left - client.Left, dirty.Top - client.Top, dirty.Width,
+                               dirty.Height});
+    }
+  }
+  EndPaint(window, &paint);
+}
+
+TShiftState ShiftOf(WPARAM keys) {
+  TShiftState shift = 0;
+  if (keys & MK_SHIFT) shift |= ssShift;
+  if (keys & MK_CONTROL) shift |= ssCtrl;
+  if (keys & MK_LBUTTON) shift |= ssLeft;
+  if (keys & MK_RBUTTON) shift |= ssRight;
+  if (keys & MK_MBUTTON) shift |= ssMiddle;
+  if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+  return shift;
+}
+
+TShiftState KeyShift() {
+  TShiftState shift = 0;
+  if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
+  if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
+  if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+  return shift;
+}
+
+TMouseButton ButtonOf(UINT message) {
+  if (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) return TMouseButton::mbRight;
+  if (message == WM_MBUTTONDOWN || message == WM_MBUTTONUP) return TMouseButton::mbMiddle;
+  return TMouseButton::mbLeft;
+}
+
+LRESULT CALLBACK PaintedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      PaintControl(window);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // every pixel is painted in WM_PAINT
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+      TControl* control = ControlOf(window);
+      if (control == nullptr || control->Kind() != TControl::TKind::DrawGrid) return 0;
+      auto* grid = static_cast<TDrawGrid*>(control);
+      if (grid->OnMouseDown)
+        grid->OnMouseDown(ButtonOf(message), ShiftOf(wParam),
+                          GET_X_LPARAM(lParam) - TDrawGrid::kBorder,
+                          GET_Y_LPARAM(lParam) - TDrawGrid::kBorder);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
 Win32FormPeer* FormPeerOf(HWND window) {
   auto* control = reinterpret_cast<TControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (control == nullptr || control->Kind() != TControl::TKind::Form) return nullptr;
@@ -641,10 +778,15 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CTLCOLORSTATIC: {
       // The control's font colour on the form's face.
       HDC dc = reinterpret_cast<HDC>(wParam);
-      const TControl* control = ControlOf(reinterpret_cast<HWND>(lParam));
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      TControl* control = ControlOf(reinterpret_cast<HWND>(lParam));
       if (control != nullptr) SetTextColor(dc, ColourOf(control->Font().Color));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      const TColor face = control != nullptr ? control->Form().Color() : clBtnFace;
+      if (face == clBtnFace) {
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      }
+      SetBkColor(dc, ColourOf(face));
+      return reinterpret_cast<LRESULT>(BrushOf(face));
     }
     case WM_SETCURSOR: {
       if (busy) {
@@ -668,9 +810,60 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       }
       return 0;
     }
-    case WM_PAINT:
+    case WM_ERASEBKGND: {
+      const auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      if (form == nullptr || form->Kind() != TControl::TKind::Form || form->Color() == clBtnFace)
+        break;
+      RECT r;
+      GetClientRect(window, &r);
+      Win32Canvas canvas(reinterpret_cast<HDC>(wParam));
+      canvas.Brush.Color = form->Color();
+      canvas.FillRect({0, 0, r.right, r.bottom});
+      return 1;
+    }
+    case WM_PAINT: {
+      auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      if (form != nullptr && form->Kind() == TControl::TKind::Form && form->OnPaint) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        Win32Canvas canvas(dc);
+        form->OnPaint(canvas);
+        EndPaint(window, &paint);
+        return 0;
+      }
       PaintFrames(window);
       return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_MOUSEMOVE: {
+      auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      if (form == nullptr || form->Kind() != TControl::TKind::Form) break;
+      const int x = GET_X_LPARAM(lParam);
+      const int y = GET_Y_LPARAM(lParam);
+      if (message == WM_MOUSEMOVE) {
+        if (!form->OnMouseMove) break;
+        form->OnMouseMove(ShiftOf(wParam), x, y);
+      } else if (message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP) {
+        if (!form->OnMouseUp) break;
+        form->OnMouseUp(ButtonOf(message), ShiftOf(wParam), x, y);
+      } else {
+        if (!form->OnMouseDown) break;
+        form->OnMouseDown(ButtonOf(message), ShiftOf(wParam), x, y);
+      }
+      return 0;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      if (form == nullptr || form->Kind() != TControl::TKind::Form || !form->OnKeyUp) break;
+      form->OnKeyUp(static_cast<int>(wParam), KeyShift());
+      return 0;
+    }
     case WM_CLOSE:
       if (Win32FormPeer* form = FormPeerOf(window)) form->Reject();
       return 0;
@@ -692,7 +885,13 @@ void RegisterFormClass() {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(100));
     windowClass.lpszClassName = kFormClass;
-    return RegisterClassExW(&windowClass) != 0;
+    WNDCLASSEXW paintedClass{};
+    paintedClass.cbSize = sizeof paintedClass;
+    paintedClass.lpfnWndProc = PaintedProc;
+    paintedClass.hInstance = GetModuleHandleW(nullptr);
+    paintedClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    paintedClass.lpszClassName = kPaintedClass;
+    return RegisterClassExW(&windowClass) != 0 && RegisterClassExW(&paintedClass) != 0;
   }();
   (void)registered;
 }
@@ -755,6 +954,11 @@ std::unique_ptr<TControlPeer> CreatePeer(TControl& control) {
       return std::make_unique<Win32RadioGroupPeer>(control);
     case TControl::TKind::TrackBar:
       return std::make_unique<Win32TrackBarPeer>(control);
+    case TControl::TKind::StaticText:
+      return std::make_unique<Win32StaticTextPeer>(control);
+    case TControl::TKind::Image:
+    case TControl::TKind::DrawGrid:
+      return std::make_unique<Win32PaintedPeer>(control);
     default:
       return std::make_unique<Win32ControlPeer>(control, L"STATIC", 0);
   }
@@ -766,6 +970,11 @@ void SetApplicationTitle(const std::string& title) { applicationTitle = title; }
 void SetBusyCursor(bool value) {
   busy = value;
   SetCursor(LoadCursorW(nullptr, value ? IDC_WAIT : IDC_ARROW));
+}
+
+void ShowInformationBox(TForm* owner, const std::string& text) {
+  MessageBoxW(owner != nullptr ? Win32WindowOf(*owner) : nullptr, LabelText(text).c_str(),
+              Widen(applicationTitle).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 void ShowErrorBox(TForm* owner, const std::string& message) {

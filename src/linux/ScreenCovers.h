@@ -3,7 +3,7 @@
 // black window with the cursor hidden. Mouse activity over them goes to the saver window
 // in its own coordinates, so the leaving rules see one pointer whichever monitor it is
 // on. Monitors that come or go while the saver runs are followed; with one monitor there
-// is nothing to do.
+// is nothing to do. The form's own handlers get the covers' mouse and keys.
 
 #include <QObject>
 #include <QWidget>
@@ -13,11 +13,11 @@
 #include <vector>
 
 class QScreen;
-class TfrmFullScreen;
+class TForm;
 
 class TScreenCover final : public QWidget {
  public:
-  TScreenCover(QScreen* screen, TfrmFullScreen& form);
+  TScreenCover(QScreen* screen, TForm& form);
 
   // Covers its screen's whole area.
   void FollowScreen();
@@ -30,15 +30,17 @@ class TScreenCover final : public QWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
+  // A point of the screen in the form's pixels.
+  QPoint FormPoint(const QPoint& global) const;
   QScreen* screen_;
-  TfrmFullScreen& form_;
+  TForm& form_;
 };
 
 class TBlankScreens final : public QObject {
  public:
   // Covers every monitor but the primary one now and whenever monitors change, until
   // the saver window hides.
-  explicit TBlankScreens(TfrmFullScreen& form);
+  explicit TBlankScreens(TForm& form);
   ~TBlankScreens() override;
 
 
@@ -49,7 +51,7 @@ class TBlankScreens final : public QObject {
   void CoverScreens();
   void RemoveScreen(QScreen* screen);
 
-  TfrmFullScreen& form_;
+  TForm& form_;
   std::map<QScreen*, std::unique_ptr<TScreenCover>> covers_;
   // Covers hidden when the saver window went; freed with this object, since the event
   // that ended the saver may still be running in one of them.

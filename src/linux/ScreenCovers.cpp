@@ -1,4 +1,4 @@
-#include "savRunScreens.h"
+#include "linux/ScreenCovers.h"
 
 #include <QGuiApplication>
 #include <QEnterEvent>
@@ -9,8 +9,9 @@
 
 #include <memory>
 
+#include "forms/Forms.h"
+#include "forms/qt/QtForms.h"
 #include "linux/CursorOnEnter.h"
-#include "savRun.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ Qt::WindowFlags CoverFlags() {
 
 }  // namespace
 
-TScreenCover::TScreenCover(QScreen* screen, TfrmFullScreen& form)
+TScreenCover::TScreenCover(QScreen* screen, TForm& form)
     : QWidget(nullptr, CoverFlags()), screen_(screen), form_(form) {
-  setWindowTitle(form.windowTitle());
+  setWindowTitle(QString::fromStdString(form.Caption()));
   QPalette colours = palette();
   colours.setColor(QPalette::Window, Qt::black);
   setPalette(colours);
@@ -38,7 +39,7 @@ TScreenCover::TScreenCover(QScreen* screen, TfrmFullScreen& form)
   setFocusPolicy(Qt::NoFocus);
   // Belongs to the saver window: it does not keep the program running once that closes.
   winId();
-  windowHandle()->setTransientParent(form.windowHandle());
+  windowHandle()->setTransientParent(QtWidgetOf(form)->windowHandle());
   connect(screen, &QScreen::geometryChanged, this, &TScreenCover::FollowScreen);
 }
 
@@ -49,47 +50,58 @@ void TScreenCover::FollowScreen() {
   raise();
 }
 
+QPoint TScreenCover::FormPoint(const QPoint& global) const {
+  return QtWidgetOf(form_)->mapFromGlobal(global);
+}
+
 // The pointer's place in the saver window's coordinates: one coordinate space for the
 // recorded position, whichever monitor the pointer is over.
 void TScreenCover::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at = form_.mapFromGlobal(event->globalPosition().toPoint());
-  form_.FormMouseMove(event->modifiers(), at.x(), at.y());
+  const QPoint at = FormPoint(event->globalPosition().toPoint());
+  if (form_.OnMouseMove)
+    form_.OnMouseMove(QtShiftState(event->modifiers(), event->buttons()), at.x(), at.y());
 }
 
 // The pointer coming over from another window is a move. X11 reports one itself; Wayland
 // reports only the entry, at the new place.
 void TScreenCover::enterEvent(QEnterEvent* event) {
   if (QGuiApplication::platformName() == QLatin1String("xcb")) return;
-  const QPoint at = form_.mapFromGlobal(event->globalPosition().toPoint());
-  form_.FormMouseMove(event->modifiers(), at.x(), at.y());
+  const QPoint at = FormPoint(event->globalPosition().toPoint());
+  if (form_.OnMouseMove) form_.OnMouseMove(QtShiftState(event->modifiers(), Qt::NoButton), at.x(), at.y());
 }
 
 void TScreenCover::mousePressEvent(QMouseEvent* event) {
-  const QPoint at = form_.mapFromGlobal(event->globalPosition().toPoint());
-  form_.FormMouseDown(event->button(), event->modifiers(), at.x(), at.y());
+  const QPoint at = FormPoint(event->globalPosition().toPoint());
+  if (form_.OnMouseDown)
+    form_.OnMouseDown(QtMouseButton(event->button()),
+                      QtShiftState(event->modifiers(), event->buttons()), at.x(), at.y());
 }
 
 void TScreenCover::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint at = form_.mapFromGlobal(event->globalPosition().toPoint());
-  form_.FormMouseUp(event->button(), event->modifiers(), at.x(), at.y());
+  const QPoint at = FormPoint(event->globalPosition().toPoint());
+  if (form_.OnMouseUp)
+    form_.OnMouseUp(QtMouseButton(event->button()),
+                    QtShiftState(event->modifiers(), event->buttons()), at.x(), at.y());
 }
 
 // A window manager may give a cover the keyboard: the keys still mean what they mean to
 // the saver window.
 void TScreenCover::keyReleaseEvent(QKeyEvent* event) {
   std::unique_ptr<QEvent> copy(event->clone());
-  QCoreApplication::sendEvent(&form_, copy.get());
+  QCoreApplication::sendEvent(QtWidgetOf(form_), copy.get());
 }
 
-TBlankScreens::TBlankScreens(TfrmFullScreen& form) : form_(form) {
-  form_.installEventFilter(this);
+TBlankScreens::TBlankScreens(TForm& form) : form_(form) {
+  QtWidgetOf(form_)->installEventFilter(this);
   connect(qGuiApp, &QGuiApplication::screenAdded, this, [this] { CoverScreens(); });
   connect(qGuiApp, &QGuiApplication::screenRemoved, this, &TBlankScreens::RemoveScreen);
   connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { CoverScreens(); });
   CoverScreens();
 }
 
-TBlankScreens::~TBlankScreens() { form_.removeEventFilter(this); }
+TBlankScreens::~TBlankScreens() {
+  if (QWidget* window = QtWidgetOf(form_)) window->removeEventFilter(this);
+}
 
 void TBlankScreens::CoverScreens() {
   if (!active_) return;
@@ -107,7 +119,7 @@ void TBlankScreens::RemoveScreen(QScreen* screen) { covers_.erase(screen); }
 
 // When the saver window goes, the covers go from the screen at once.
 bool TBlankScreens::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &form_ && event->type() == QEvent::Hide) {
+  if (watched == QtWidgetOf(form_) && event->type() == QEvent::Hide) {
     active_ = false;
     for (auto& [screen, cover] : covers_) {
       cover->hide();

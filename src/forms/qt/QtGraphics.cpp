@@ -1,0 +1,131 @@
+// The Qt back end's bitmaps, canvas, timers and screen.
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include "forms/Backend.h"
+#include "forms/Screen.h"
+#include "forms/qt/QtForms.h"
+
+namespace {
+
+class QtBitmapPeer final : public TBitmapPeer {
+ public:
+  explicit QtBitmapPeer(QPixmap pixmap) : pixmap_(std::move(pixmap)) {}
+  TSize Size() const override { return {pixmap_.width(), pixmap_.height()}; }
+  const QPixmap& Pixmap() const { return pixmap_; }
+
+ private:
+  QPixmap pixmap_;
+};
+
+class QtTimerPeer final : public TTimerPeer {
+ public:
+  explicit QtTimerPeer(TTimer& timer) : timer_(timer) {
+    QObject::connect(&qtimer_, &QTimer::timeout, [this] { timer_.Tick(); });
+    Changed();
+  }
+  void Changed() override {
+    qtimer_.setInterval(timer_.Interval());
+    if (timer_.Enabled() && timer_.Interval() > 0) qtimer_.start();
+    else qtimer_.stop();
+  }
+
+ private:
+  TTimer& timer_;
+  QTimer qtimer_;
+};
+
+TRect FromQt(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+}  // namespace
+
+QColor QtColour(TColor colour) {
+  return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+QRect QtRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width, r.Height); }
+
+TShiftState QtShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  TShiftState shift = 0;
+  if (modifiers & Qt::ShiftModifier) shift |= ssShift;
+  if (modifiers & Qt::AltModifier) shift |= ssAlt;
+  if (modifiers & Qt::ControlModifier) shift |= ssCtrl;
+  if (buttons & Qt::LeftButton) shift |= ssLeft;
+  if (buttons & Qt::RightButton) shift |= ssRight;
+  if (buttons & Qt::MiddleButton) shift |= ssMiddle;
+  return shift;
+}
+
+TMouseButton QtMouseButton(Qt::MouseButton button) {
+  if (button == Qt::RightButton) return TMouseButton::mbRight;
+  if (button == Qt::MiddleButton) return TMouseButton::mbMiddle;
+  return TMouseButton::mbLeft;
+}
+
+// --- Bitmaps ---------------------------------------------------------------------------
+
+// Pictures are read as images, never with QPixmap(path): that would also keep every
+// picture ever shown in Qt's pixmap cache. With the colour table kept the pixmap holds
+// the picture's own 8-bit palette; otherwise it is converted to the display's format
+// once here, so drawing it is a plain copy.
+std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool keepColourTable,
+                                            TSize size) {
+  QImage image(QStringLiteral(":/pictures/") + QString::fromStdString(name));
+  if (image.isNull()) return nullptr;
+  const QSize scaled(size.Width, size.Height);
+  if (!scaled.isEmpty() && image.size() != scaled)
+    image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return std::make_shared<QtBitmapPeer>(keepColourTable
+                                            ? QPixmap::fromImage(image, Qt::NoFormatConversion)
+                                            : QPixmap::fromImage(image));
+}
+
+const QPixmap& QtPixmapOf(const TBitmap& bitmap) {
+  static const QPixmap none;
+  const auto* peer = static_cast<const QtBitmapPeer*>(bitmap.Peer());
+  return peer != nullptr ? peer->Pixmap() : none;
+}
+
+TBitmap QtBitmap(QPixmap pixmap) {
+  if (pixmap.isNull()) return {};
+  return TBitmap(std::make_shared<QtBitmapPeer>(std::move(pixmap)));
+}
+
+// --- Canvas ----------------------------------------------------------------------------
+
+void QtCanvas::FillRect(const TRect& rect) { painter_.fillRect(QtRect(rect), QtColour(Brush.Color)); }
+
+void QtCanvas::FrameRect(const TRect& r) {
+  const QColor colour = QtColour(Brush.Color);
+  painter_.fillRect(QRect(r.Left, r.Top, r.Width, 1), colour);
+  painter_.fillRect(QRect(r.Left, r.Bottom() - 1, r.Width, 1), colour);
+  painter_.fillRect(QRect(r.Left, r.Top, 1, r.Height), colour);
+  painter_.fillRect(QRect(r.Right() - 1, r.Top, 1, r.Height), colour);
+}
+
+void QtCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+  painter_.drawPixmap(QPoint(x, y), QtPixmapOf(bitmap));
+}
+
+// --- Timers and screen -----------------------------------------------------------------
+
+std::unique_ptr<TTimerPeer> CreateTimerPeer(TTimer& timer) {
+  return std::make_unique<QtTimerPeer>(timer);
+}
+
+TScreen Screen() {
+  TScreen screen;
+  screen.Primary.BoundsRect = {0, 0, 640, 480};
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary == nullptr) return screen;
+  screen.Primary = {FromQt(primary->geometry()), primary->depth()};
+  screen.DesktopRect = FromQt(primary->virtualGeometry());
+  for (const QScreen* each : QGuiApplication::screens())
+    screen.Monitors.push_back({FromQt(each->geometry()), each->depth()});
+  return screen;
+}

@@ -1,0 +1,23 @@
+#include "linux/XBoardDrawing.h"
+
+#include "forms/Forms.h"
+#include "forms/Grids.h"
+#include "forms/qt/QtForms.h"
+#include "linux/XcbBlackWindow.h"
+#include "linux/XcbBoardPainter.h"
+
+XBoardDrawing::XBoardDrawing(TForm& window, TDrawGrid& grid)
+    : window_(window), painter_(XcbBoardPainter::Attach(grid)) {
+  if (!painter_) return;
+  blackWindow_ = XcbBlackWindow::Attach(QtWidgetOf(window));
+  if (!blackWindow_) return;
+  // Each repaint the window asks for follows a change of its layout: black from the
+  // background while nothing of Qt's shows in it, else Qt's painting.
+  XcbBlackWindow* black = blackWindow_.get();
+  SetQtBeforeRepaint(window, [black] { black->Update(); });
+  black->Update();
+}
+
+XBoardDrawing::~XBoardDrawing() {
+  if (blackWindow_) SetQtBeforeRepaint(window_, nullptr);
+}

@@ -1,0 +1,299 @@
+// The full-screen window's rules on the display-less back end: sequences of keys, mouse
+// events, timer ticks and board clicks, against the state, the texts shown, the dialogs
+// and boxes that came up and the sounds asked for.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../unit/TempStore.h"
+#include "WWave.h"
+#include "engine/AutoSolve.h"
+#include "forms/Resources.h"
+#include "forms/null/NullForms.h"
+#include "platform/SoundOutput.h"
+#include "savRun.h"
+#include "savScore.h"
+#include "savScoreName.h"
+
+namespace {
+
+// Records each sound by its resource name ("?" for bytes of no known sound).
+class RecordingOutput final : public SoundOutput {
+ public:
+  bool HasDevice() override { return true; }
+  bool Play(std::span<const std::uint8_t> wave, std::uint16_t) override {
+    std::string name = "?";
+    for (const char* known : {"POSUN", "BLBE", "PIVO"}) {
+      const std::span<const std::uint8_t> bytes = ResourceBytes("sounds", known);
+      if (bytes.data() == wave.data() && bytes.size() == wave.size()) name = known;
+    }
+    played.push_back(name);
+    return true;
+  }
+  void Stop() override {}
+  std::vector<std::string> played;
+};
+
+// One thing that happens to the window.
+struct Event {
+  enum Kind { Key, Tick, Move, Press, Release, Click, RightClick, NearlySolve } kind;
+  int a = 0;  // the key; x; the cell's row
+  int b = 0;  // y; the cell's column
+};
+Event KeyUp(int key) { return {Event::Key, key}; }
+Event Tick() { return {Event::Tick}; }
+Event MoveTo(int x, int y) { return {Event::Move, x, y}; }
+Event PressAt(int x, int y) { return {Event::Press, x, y}; }
+Event ReleaseAt(int x, int y) { return {Event::Release, x, y}; }
+Event ClickCell(int row, int column) { return {Event::Click, row, column}; }
+Event RightClickCell(int row, int column) { return {Event::RightClick, row, column}; }
+// Every tile home but the last: the hole left of the bottom-right cell. A click on
+// cell (N - 1, N - 1) then solves the board.
+Event NearlySolve() { return {Event::NearlySolve}; }
+
+struct Case {
+  const char* What;
+  std::vector<Event> Events;
+  bool Left;
+  bool AutoMode;
+  std::string Clock;                 // the eight clock texts read together
+  std::string Level;                 // the level text
+  std::vector<std::string> Sounds;
+  std::vector<std::string> Dialogs;  // "box:", "name:", "top5:" and the text or caption
+};
+
+class SaverRules : public TempStoreTest {
+ protected:
+  void SetUp() override {
+    TempStoreTest::SetUp();
+    Start();
+  }
+  void TearDown() override {
+    Stop();
+    TempStoreTest::TearDown();
+  }
+
+  // A window of 1024 x 768 as the saver starts it, with the score dialogs, a recording
+  // sound output, and a script that answers the dialogs: the name "Eva", then OK.
+  void Start() {
+    WriteKey("\"Speed\"=dword:00000005\r\n\"Number\"=dword:00000001\r\n");
+    form_ = std::make_unique<TfrmFullScreen>();
+    form_->FormCreate(TMonitor{{0, 0, 1024, 768}, 24});
+    form_->Wave1->SetOutput(&sound_);
+    CreateScoreDialogs(form_.get());
+    NullForms::SetModalScript([this](TForm& form) {
+      TakeBoxes();  // in the order they came up
+      if (&form == ScoreName) {
+        dialogs_.push_back("name:" + form.Caption());
+        ScoreName->Edit1->TextEdited("Eva");
+        ScoreName->Button1->Click();
+      } else if (&form == ScoreDlg) {
+        dialogs_.push_back("top5:" + form.Caption());
+        ScoreDlg->Button1->Click();
+      }
+    });
+    NullForms::TakeInformationBoxes();
+    sound_.played.clear();
+    dialogs_.clear();
+  }
+  void Stop() {
+    NullForms::SetModalScript({});
+    DestroyScoreDialogs();
+    form_.reset();
+    TThread::TerminateAndWaitAll();
+  }
+
+  void Run(const Event& event) {
+    TfrmFullScreen& form = *form_;
+    const TRect cell = form.DrawGrid1->CellRect(event.b, event.a);
+    switch (event.kind) {
+      case Event::Key:
+        form.OnKeyUp(event.a, 0);
+        break;
+      case Event::Tick:
+        NullForms::TickTimers();
+        break;
+      case Event::Move:
+        form.OnMouseMove(0, event.a, event.b);
+        break;
+      case Event::Press:
+        form.OnMouseDown(TMouseButton::mbLeft, 0, event.a, event.b);
+        break;
+      case Event::Release:
+        form.OnMouseUp(TMouseButton::mbLeft, 0, event.a, event.b);
+        break;
+      case Event::Click:
+      case Event::RightClick:
+        form.DrawGrid1->OnMouseDown(
+            event.kind == Event::Click ? TMouseButton::mbLeft : TMouseButton::mbRight, 0,
+            cell.Left + cell.Width / 2, cell.Top + cell.Height / 2);
+        break;
+      case Event::NearlySolve: {
+        const int n = Puzzle.BoardSize;
+        for (int r = 0; r < n; ++r)
+          for (int c = 0; c < n; ++c) Puzzle.Board[r][c] = r * n + c + 1;
+        Puzzle.Board[n - 1][n - 2] = 0;
+        Puzzle.Board[n - 1][n - 1] = n * n - 1;
+        break;
+      }
+    }
+    TakeBoxes();
+  }
+
+  void TakeBoxes() {
+    for (const std::string& text : NullForms::TakeInformationBoxes()) dialogs_.push_back("box:" + text);
+  }
+
+  std::string ClockText() const {
+    std::string text;
+    for (const TStaticText* t : {form_->StaticText1, form_->StaticText2, form_->StaticText3,
+                                 form_->StaticText4, form_->StaticText5, form_->StaticText6,
+                                 form_->StaticText7, form_->StaticText8})
+      text += t->Caption();
+    return text;
+  }
+
+  RecordingOutput sound_;
+  std::unique_ptr<TfrmFullScreen> form_;
+  std::vector<std::string> dialogs_;
+};
+
+TEST_F(SaverRules, SequencesOfInput) {
+  const int x = 1000;  // the window's background, right of the board's home
+  const Case cases[] = {
+      {"the first position is recorded, one movement forgiven, the next leaves",
+       {MoveTo(x, 5), MoveTo(x, 5), MoveTo(x, 5), MoveTo(x + 1, 5), MoveTo(x + 1, 5)},
+       false, true, "", "", {}, {}},
+      {"... and the movement after that leaves",
+       {MoveTo(x, 5), MoveTo(x + 1, 5), MoveTo(x + 2, 5)}, true, true, "", "", {}, {}},
+      {"a button release uses the grace, a second one leaves",
+       {ReleaseAt(x, 5), ReleaseAt(x, 5)}, true, true, "", "", {}, {}},
+      {"a press on the background leaves at once", {PressAt(x, 5)}, true, true, "", "", {}, {}},
+      {"a click on the board in the saver leaves", {ClickCell(0, 0)}, true, true, "", "", {}, {}},
+      {"A in the saver leaves", {KeyUp('A')}, true, true, "", "", {}, {}},
+      {"T in the saver leaves", {KeyUp('T')}, true, true, "", "", {}, {}},
+      {"Shift alone in the saver leaves", {KeyUp(vkShift)}, true, true, "", "", {}, {}},
+      {"ticks in the saver write nothing", {Tick(), Tick()}, false, true, "", "", {}, {}},
+      {"H starts the game; the texts wait for the first tick",
+       {KeyUp('H')}, false, false, "", "", {"PIVO"}, {}},
+      {"the first tick of a game shows 00:00:01 and level 1",
+       {KeyUp('H'), Tick()}, false, false, "00:00:01", "Level 1", {"PIVO"}, {}},
+      {"H again starts afresh",
+       {KeyUp('H'), Tick(), Tick(), KeyUp('H'), Tick()}, false, false, "00:00:01", "Level 1",
+       {"PIVO", "PIVO"}, {}},
+      {"other keys in the game do nothing",
+       {KeyUp('H'), KeyUp('X'), KeyUp(vkShift), Tick()}, false, false, "00:00:01", "Level 1",
+       {"PIVO"}, {}},
+      {"T shows the top five and the clock runs on after it",
+       {KeyUp('H'), Tick(), KeyUp('T'), Tick()}, false, false, "00:00:02", "Level 1", {"PIVO"},
+       {"top5:Puzzle5 - Top 5"}},
+      {"A goes back to the saver and empties the texts",
+       {KeyUp('H'), Tick(), KeyUp('A'), Tick()}, false, true, "", "", {"PIVO"}, {}},
+      {"Esc in the game leaves", {KeyUp('H'), KeyUp(vkEscape)}, true, false, "", "", {"PIVO"}, {}},
+      {"the game only records the mouse",
+       {KeyUp('H'), MoveTo(x, 5), MoveTo(x + 1, 5), MoveTo(x + 2, 5), PressAt(x, 5),
+        ReleaseAt(x, 5)},
+       false, false, "", "", {"PIVO"}, {}},
+      {"the tile left of the hole slides", {KeyUp('H'), ClickCell(4, 3)}, false, false, "", "",
+       {"PIVO", "POSUN"}, {}},
+      {"a tile away from the hole is refused", {KeyUp('H'), ClickCell(0, 0)}, false, false, "",
+       "", {"PIVO", "BLBE"}, {}},
+      {"the hole itself is refused", {KeyUp('H'), ClickCell(4, 4)}, false, false, "", "",
+       {"PIVO", "BLBE"}, {}},
+      {"a right click in the game leaves, silently", {KeyUp('H'), RightClickCell(4, 3)}, true,
+       false, "", "", {"PIVO"}, {}},
+      {"the win: congratulation, name, top five, then level 2",
+       {KeyUp('H'), Tick(), NearlySolve(), ClickCell(4, 4), Tick()},
+       false, false, "00:00:02", "Level 2", {"PIVO", "POSUN"},
+       {"box:Congratulations! !\rYou solved puzzle!", "name:You have top score", "top5:Puzzle5 - Top 5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Stop();
+    Start();
+    for (const Event& event : c.Events) Run(event);
+    EXPECT_EQ(Puzzle.CloseAllowed, c.Left);
+    EXPECT_EQ(Puzzle.AutoMode, c.AutoMode);
+    EXPECT_EQ(ClockText(), c.Clock);
+    EXPECT_EQ(form_->StaticText9->Caption(), c.Level);
+    EXPECT_EQ(sound_.played, c.Sounds);
+    EXPECT_EQ(dialogs_, c.Dialogs);
+  }
+}
+
+TEST_F(SaverRules, TheGameLayoutAndTheSaverLayout) {
+  Run(KeyUp('H'));
+  EXPECT_EQ(form_->DrawGrid1->BoundsRect(), (TRect{332, 154, 360, 460}));
+  EXPECT_EQ(form_->Image1->Top(), 152);
+  EXPECT_EQ(form_->StaticText1->Top(), 304);
+  EXPECT_EQ(form_->StaticText9->Top(), 352);
+  EXPECT_EQ(form_->StaticText10->Top(), 408);
+  EXPECT_EQ(form_->Cursor(), TCursor::crDefault);
+  Run(Tick());
+  EXPECT_EQ(form_->StaticText10->Caption(), "H\rA\rT\rEsc");
+  EXPECT_EQ(form_->StaticText11->Caption(), "New Game\rScreen Saver\rTop Score\rQuit");
+  // The red frames: two one-pixel rectangles around the picture and around the board.
+  const std::vector<std::string> drawing = NullForms::Paint(*form_);
+  EXPECT_NE(std::find(drawing.begin(), drawing.end(), "frame 330,152,364,464 #0000FF"),
+            drawing.end());
+  EXPECT_NE(std::find(drawing.begin(), drawing.end(), "frame 199,151,110,140 #0000FF"),
+            drawing.end());
+
+  Run(KeyUp('A'));
+  EXPECT_EQ(form_->StaticText1->Top(), 1024);
+  EXPECT_EQ(form_->Image1->Top(), 768);
+  EXPECT_EQ(form_->Cursor(), TCursor::crNone);
+  EXPECT_EQ(form_->DrawGrid1->Cursor(), TCursor::crNone);
+  EXPECT_EQ(NullForms::Paint(*form_).size(), 1u) << "the saver paints no frames";
+}
+
+TEST_F(SaverRules, TheBoardDrawsItsTilesAndTheHoleBlack) {
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 5; ++c) Puzzle.Board[r][c] = r * 5 + c + 1;
+  Puzzle.Board[0][0] = 0;
+  const std::vector<std::string> drawing = NullForms::Paint(*form_->DrawGrid1);
+  EXPECT_EQ(drawing[0], "fill 0,0,72,92 #000000");
+  EXPECT_EQ(drawing[1], "draw 73,0 A5_02");
+  EXPECT_EQ(drawing[24], "draw 292,372 A5_25");
+}
+
+TEST_F(SaverRules, TheSolveCycleStepsTicksAndTheNextPicture) {
+  for (int i = 0; i < kHistoryLength; ++i) {
+    form_->AutoSolveStep();
+    if (i % 50 == 0) Run(Tick());  // ticks during the replay count nothing
+  }
+  EXPECT_EQ(Puzzle.SolvedTicks, 0);
+  form_->AutoSolveStep();
+  EXPECT_EQ(Puzzle.Board[4][4], 25);
+  for (int tick = 0; tick < kPauseTicks - 1; ++tick) Run(Tick());
+  form_->AutoSolveStep();
+  EXPECT_EQ(Puzzle.PictureIndex, 1);
+  Run(Tick());
+  form_->AutoSolveStep();
+  EXPECT_EQ(Puzzle.PictureIndex, 2);
+  EXPECT_EQ(Puzzle.ReplayStep, 0);
+  EXPECT_EQ(NullForms::Paint(*form_->DrawGrid1).size() > 0, true);
+}
+
+TEST_F(SaverRules, WithSoundOffNothingIsAskedFor) {
+  Puzzle.SoundEnabled = false;
+  for (const Event& event : {KeyUp('H'), ClickCell(4, 3), ClickCell(0, 0)}) Run(event);
+  EXPECT_TRUE(sound_.played.empty());
+}
+
+TEST_F(SaverRules, TheCloseIsRefusedUntilTheSaverLeaves) {
+  form_->Show();
+  EXPECT_NE(form_->SaverThread, nullptr);
+  form_->Close();
+  EXPECT_TRUE(NullForms::Showing(*form_));
+  form_->LeaveSaver();
+  EXPECT_FALSE(NullForms::Showing(*form_));
+  EXPECT_EQ(form_->SaverThread, nullptr);
+}
+
+}  // namespace
