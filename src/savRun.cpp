@@ -155,6 +155,7 @@ void TfrmFullScreen::FormCreate(const TMonitor& screen) {
 
   SetBounds(screen.BoundsRect.Left, screen.BoundsRect.Top, screen.BoundsRect.Width,
             screen.BoundsRect.Height);
+  System().SetScreenSaverRunning(true);
   ActivityGrace = 1;
 
   // Centre the design area; the division drops the remainder toward zero.
@@ -341,6 +342,7 @@ void TfrmFullScreen::LeaveSaver() {
     SaverThread->Terminate();
     SaverThread = nullptr;
   }
+  System().SetScreenSaverRunning(false);
   SetCursorVisible(true);
   Close();
 }

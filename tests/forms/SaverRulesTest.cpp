@@ -16,6 +16,7 @@
 #include "forms/Resources.h"
 #include "forms/null/NullForms.h"
 #include "platform/SoundOutput.h"
+#include "platform/SystemServices.h"
 #include "savRun.h"
 #include "savScore.h"
 #include "savScoreName.h"
@@ -294,6 +295,35 @@ TEST_F(SaverRules, TheCloseIsRefusedUntilTheSaverLeaves) {
   form_->LeaveSaver();
   EXPECT_FALSE(NullForms::Showing(*form_));
   EXPECT_EQ(form_->SaverThread, nullptr);
+}
+
+// An NT-family system that records what the saver tells it of its running.
+class RecordingSystem final : public SystemServices {
+ public:
+  bool IsNtFamily() const override { return true; }
+  WindowHandle ForegroundWindow() const override { return 0; }
+  void SetForegroundWindow(WindowHandle) override {}
+  std::string SystemDirectory() const override { return {}; }
+  std::unique_ptr<PasswordLibrary> LoadPasswordLibrary(const std::string&) override { return nullptr; }
+  void SetScreenSaverRunning(bool running) override { told.push_back(running); }
+  std::vector<bool> told;
+};
+
+// The system hears of the saver when the window is made and again when it is left, so
+// that it starts no second saver meanwhile; a refused close tells it nothing.
+TEST_F(SaverRules, TheSystemIsToldTheSaverRunsUntilItIsLeft) {
+  Stop();
+  RecordingSystem system;
+  SetSystemServices(&system);
+  Start();
+  EXPECT_EQ(system.told, std::vector<bool>{true});
+  form_->Show();
+  form_->Close();
+  EXPECT_EQ(system.told, std::vector<bool>{true});
+  form_->LeaveSaver();
+  EXPECT_EQ(system.told, (std::vector<bool>{true, false}));
+  Stop();
+  SetSystemServices(nullptr);
 }
 
 }  // namespace

@@ -135,6 +135,39 @@ TEST(Win32Forms, EscPressesTheCancelButtonAndTheCloseBoxAsksTheForm) {
   EXPECT_EQ(form.ShowModal(), mrOk);
 }
 
+// The full-screen window's rules at the system's door: the system's close (WM_CLOSE,
+// Alt+F4) asks the form, the program's own Close too; the screen-saver command is
+// answered with 1 only by a form that asks for that, and only for its exact value.
+// (Wine's own handling of SC_SCREENSAVE + 1 opens its About box, so + 2 stands for a
+// value that differs in the low bits.)
+TEST(Win32Forms, AFramelessFormClosesAsItSaysAndAnswersTheScreenSaveCommand) {
+  TForm form;
+  form.SetBorderStyle(TBorderStyle::bsNone);
+  form.SetSystemMenu(false);
+  bool mayClose = false;
+  int closes = 0;
+  form.OnCloseQuery = [&mayClose] { return mayClose; };
+  form.OnClose = [&closes] { ++closes; };
+  form.Show();
+  const HWND window = Win32WindowOf(form);
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  form.Close();
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(IsWindowVisible(window));
+
+  const auto screenSave = [window](WPARAM command) {
+    return SendMessageW(window, WM_SYSCOMMAND, command, 0);
+  };
+  Win32AnswerScreenSave(form);
+  EXPECT_EQ(screenSave(SC_SCREENSAVE), 1);
+  EXPECT_EQ(screenSave(SC_SCREENSAVE + 2), 0);  // the system's own handling
+
+  mayClose = true;
+  form.Close();
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(IsWindowVisible(window));
+}
+
 // A worker that hands the GUI thread many calls in a row, as the saver's thread does
 // every step, and whose last call ends the modal showing of a form.
 class CallingThread final : public TThread {

@@ -28,6 +28,8 @@ namespace {
 constexpr wchar_t kFormClass[] = L"VarnokForm";
 // The controls that paint themselves through the framework's canvas: image and grid.
 constexpr wchar_t kPaintedClass[] = L"VarnokPainted";
+// Set on a form's window that answers the system's screen-saver command itself.
+constexpr wchar_t kAnswersScreenSave[] = L"VarnokAnswersScreenSave";
 std::string applicationTitle;
 bool busy = false;
 int nextControlId = 100;
@@ -113,6 +115,17 @@ HWND ParentWindowOf(const TControl& control) {
   return control.Parent() != nullptr ? Win32WindowOf(*control.Parent()) : nullptr;
 }
 
+// A cursor setting takes effect at once where the pointer rests over one of our windows:
+// the system asks for the cursor only when the pointer moves.
+void RefreshCursor() {
+  POINT at{};
+  if (GetCursorPos(&at) == 0) return;
+  HWND under = WindowFromPoint(at);
+  if (under == nullptr || GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId()) return;
+  SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+}
+
 class Win32ControlPeer : public TControlPeer {
  public:
   Win32ControlPeer(TControl& control, const wchar_t* windowClass, DWORD style, DWORD exStyle = 0)
@@ -148,7 +161,8 @@ class Win32ControlPeer : public TControlPeer {
         EnableWindow(window_, control_.Enabled() ? TRUE : FALSE);
         break;
       case TProperty::Cursor:
-        break;  // asked for in WM_SETCURSOR
+        RefreshCursor();  // otherwise asked for in WM_SETCURSOR
+        break;
       case TProperty::Caption:
       case TProperty::Value:
       case TProperty::Style:
@@ -496,6 +510,7 @@ class Win32FormPeer final : public TFormPeer {
   ~Win32FormPeer() override {
     if (IsWindow(window_)) {
       SetWindowLongPtrW(window_, GWLP_USERDATA, 0);  // no more messages to the form
+      RemovePropW(window_, kAnswersScreenSave);
       DestroyWindow(window_);
     }
   }
@@ -515,6 +530,9 @@ class Win32FormPeer final : public TFormPeer {
         break;
       case TProperty::Style:
         ApplyStyle();
+        break;
+      case TProperty::Cursor:
+        RefreshCursor();
         break;
       default:
         break;
@@ -572,7 +590,16 @@ class Win32FormPeer final : public TFormPeer {
     if (form_.OnShow) form_.OnShow();
   }
   void Hide() override { ShowWindow(window_, SW_HIDE); }
-  void Close() override { Reject(); }
+  // A window without a frame closes as OnCloseQuery says; a dialog as its buttons do.
+  void Close() override {
+    if (form_.BorderStyle() != TBorderStyle::bsNone) {
+      Reject();
+      return;
+    }
+    if (form_.OnCloseQuery && !form_.OnCloseQuery()) return;
+    if (form_.OnClose) form_.OnClose();
+    ShowWindow(window_, SW_HIDE);
+  }
   std::intptr_t Handle() const override { return reinterpret_cast<std::intptr_t>(window_); }
 
   // Esc, the close box and Close(): the cancel button when there is one; otherwise the
@@ -865,8 +892,12 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     }
     case WM_CLOSE:
-      if (Win32FormPeer* form = FormPeerOf(window)) form->Reject();
+      if (Win32FormPeer* form = FormPeerOf(window)) form->Close();
       return 0;
+    case WM_SYSCOMMAND:
+      // No second screen saver over a form that asks for that; the value compared whole.
+      if (wParam == SC_SCREENSAVE && GetPropW(window, kAnswersScreenSave) != nullptr) return 1;
+      break;
     default:
       break;
   }
@@ -926,6 +957,10 @@ HWND Win32WindowOf(const TControl& control) {
   if (control.Kind() == TControl::TKind::Form)
     return static_cast<Win32FormPeer*>(control.Peer())->Window();
   return static_cast<Win32ControlPeer*>(control.Peer())->Window();
+}
+
+void Win32AnswerScreenSave(const TForm& form) {
+  SetPropW(Win32WindowOf(form), kAnswersScreenSave, reinterpret_cast<HANDLE>(1));
 }
 
 HWND Win32RadioButtonOf(const TRadioGroup& group, int index) {

@@ -1,0 +1,23 @@
+#pragma once
+// The black behind the saver window on Windows: one window over the whole virtual
+// screen (every monitor), below the saver window, with no cursor. Mouse activity over it
+// goes to the saver window in that window's own coordinates, so the leaving rules see one
+// pointer whichever monitor it is on.
+
+#include "forms/win32/Win32Forms.h"
+
+class TForm;
+
+class TScreenCover {
+ public:
+  // Covers the virtual screen now, below `form`'s window.
+  explicit TScreenCover(const TForm& form);
+  ~TScreenCover();
+  TScreenCover(const TScreenCover&) = delete;
+  TScreenCover& operator=(const TScreenCover&) = delete;
+
+  HWND Window() const { return window_; }
+
+ private:
+  HWND window_;
+};

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The .scr's full-screen saver (/s) under Wine on an X display (with_wine_display.sh),
+# seen on screenshots of the whole display and driven with xdotool:
+#  - the screen is black but for the lit board, 358 x 458 pixels of tiles (5 x 5 cells,
+#    the last column and row cut by the grid's edge), wholly on the screen;
+#  - at the fastest speed ("Speed" 5 in the registry) two screenshots a second apart
+#    differ: the board steps;
+#  - H shows the game: the red frames of the picture and the board stand where the
+#    Linux program's screenshot of the game (docs/screenshots/en-game.png, 800 x 600)
+#    has them, moved by the other screen's centring, and the clock's texts are cyan;
+#  - Esc in the game, a key in the saver, and the mouse moved (after the first position
+#    and one forgiven move) each end the program with status 0.
+# With SHOTS_DIR set, the saver and the game are saved there as windows-saver.png and
+# windows-game.png.
+# Usage: e2e_saver.sh <varnok-puzzle.scr> <the Linux game screenshot>
+set -euo pipefail
+scr=$(readlink -f "$1")
+linux_game=$(readlink -f "$2")
+work=$(mktemp -d)
+saver=""
+cleanup() {
+  [ -n "$saver" ] && kill "$saver" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+wine reg add 'HKCU\Software\Varnok Puzzle' /v Speed /t REG_DWORD /d 5 /f >/dev/null 2>&1
+
+# Starts /s and waits until its window is on the screen and drawn.
+start_saver() {
+  wine "$scr" /s &
+  saver=$!
+  local window=""
+  for _ in $(seq 1 200); do
+    window=$(xdotool search --name '^Varnok Puzzle$' 2>/dev/null | head -1) || true
+    [ -n "$window" ] && break
+    kill -0 "$saver" 2>/dev/null || fail "/s ended before showing a window"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "/s showed no window"
+  sleep 2
+}
+
+# Waits for the program to end by itself and checks its status.
+expect_end() {
+  for _ in $(seq 1 100); do
+    kill -0 "$saver" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$saver" 2>/dev/null && fail "$1 did not end the saver"
+  local status=0
+  wait "$saver" || status=$?
+  saver=""
+  [ "$status" -eq 0 ] || fail "/s ended with status $status after $1"
+}
+
+shoot() { import -window root "$work/$1.png"; }
+
+# The box around the pixels brighter than black: WxH+X+Y.
+lit_box() { convert "$1" -fuzz 8% -format '%@' info:; }
+# The box around the red pixels.
+red_box() {
+  convert "$1" -fuzz 25% -fill white -opaque '#ff0000' -fill black +opaque white \
+    -format '%@' info:
+}
+
+# --- The saver --------------------------------------------------------------------------
+start_saver
+shoot saver1
+sleep 1
+shoot saver2
+[ -n "${SHOTS_DIR:-}" ] && cp "$work/saver1.png" "$SHOTS_DIR/windows-saver.png"
+for shot in saver1 saver2; do
+  box=$(lit_box "$work/$shot.png")
+  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no board on the screen ($box)"
+  width=${BASH_REMATCH[1]} height=${BASH_REMATCH[2]} left=${BASH_REMATCH[3]} top=${BASH_REMATCH[4]}
+  # Tiles may end in near-black pixels at their edge: a few pixels less are allowed.
+  { [ "$width" -ge 350 ] && [ "$width" -le 358 ] && [ "$height" -ge 450 ] && [ "$height" -le 458 ]; } ||
+    fail "the lit area is $box, not a board of 358x458"
+  { [ $((left + width)) -le 1024 ] && [ $((top + height)) -le 768 ]; } || fail "the board leaves the screen: $box"
+done
+changed=$(compare -metric AE "$work/saver1.png" "$work/saver2.png" null: 2>&1 || true)
+[ "${changed%% *}" -gt 0 ] || fail "the board did not step in a second"
+
+# --- H: the game --------------------------------------------------------------------
+xdotool key h
+sleep 2
+shoot game
+[ -n "${SHOTS_DIR:-}" ] && cp "$work/game.png" "$SHOTS_DIR/windows-game.png"
+# The frames' box on Linux's 800x600, moved by the centring of the design area on
+# 1024x768: (1024 - 800) / 2 = 112 and (768 - 600) / 2 = 84.
+[[ "$(red_box "$linux_game")" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] ||
+  fail "no red frames on the Linux screenshot"
+expected="${BASH_REMATCH[1]}x${BASH_REMATCH[2]}+$((BASH_REMATCH[3] + 112))+$((BASH_REMATCH[4] + 84))"
+actual=$(red_box "$work/game.png")
+[ "$actual" = "$expected" ] || fail "the game's frames span $actual, on Linux $expected"
+# The clock, below the picture: cyan text.
+cyan=$(convert "$work/game.png" -crop 110x40+200+295 +repage -fuzz 25% -fill white \
+  -opaque '#00ffff' -fill black +opaque white -format '%[fx:round(w*h*mean)]' info:)
+[ "$cyan" -ge 20 ] || fail "no cyan clock in the game ($cyan pixels)"
+xdotool key Escape
+expect_end "Esc in the game"
+
+# --- A key in the saver -------------------------------------------------------------------
+start_saver
+xdotool key space
+expect_end "a key"
+
+# --- The mouse: the first position is recorded, one move forgiven, the next leaves -------
+start_saver
+xdotool mousemove 100 100
+sleep 0.3
+xdotool mousemove 110 110
+sleep 0.3
+kill -0 "$saver" 2>/dev/null || fail "the first move after the start ended the saver"
+xdotool mousemove 120 120
+sleep 0.3
+xdotool mousemove 130 130
+expect_end "moving the mouse"
+echo "PASS"
