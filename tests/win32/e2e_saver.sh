@@ -8,6 +8,8 @@
 #  - H shows the game: the red frames of the picture and the board stand where the
 #    Linux program's screenshot of the game (docs/screenshots/en-game.png, 800 x 600)
 #    has them, moved by the other screen's centring, and the clock's texts are cyan;
+#  - in the game on a 4 x 4 board, a click on a tile beside the hole slides it there, and
+#    T shows the top five of that board size until OK;
 #  - Esc in the game, a key in the saver, and the mouse moved (after the first position
 #    and one forgiven move) each end the program with status 0.
 # With SHOTS_DIR set, the saver and the game are saved there as windows-saver.png and
@@ -121,4 +123,55 @@ xdotool mousemove 120 120
 sleep 0.3
 xdotool mousemove 130 130
 expect_end "moving the mouse"
+# --- The game on a 4 x 4 board: a click slides a tile, T shows the top five ------------
+wine reg add 'HKCU\Software\Varnok Puzzle' /v Number /t REG_DWORD /d 0 /f >/dev/null 2>&1
+start_saver
+xdotool key h
+sleep 2
+# The 640 x 480 design area is centred on 1024 x 768 at (192, 144); the board stands at
+# (140, 10) in it, cells of 90 x 115 and 1-pixel lines.
+cell_x() { echo $((192 + 140 + $1 * 91 + 45)); }
+cell_y() { echo $((144 + 10 + $1 * 116 + 57)); }
+# How lit the middle of cell (column $2, row $3) of screenshot $1 is, 0 to 1.
+cell_light() {
+  convert "$1" -crop "60x80+$(($(cell_x "$2") - 30))+$(($(cell_y "$3") - 40))" +repage \
+    -colorspace gray -format '%[fx:mean]' info:
+}
+dark() { awk -v v="$1" 'BEGIN { exit !(v < 0.02) }'; }
+shoot board1
+hole=""
+for row in 0 1 2 3; do
+  for column in 0 1 2 3; do
+    if dark "$(cell_light "$work/board1.png" "$column" "$row")"; then hole="$column $row"; fi
+  done
+done
+[ -n "$hole" ] || fail "no hole on the game's board"
+read -r hole_column hole_row <<<"$hole"
+# The tile beside the hole, in the same row.
+tile_column=$((hole_column > 0 ? hole_column - 1 : 1))
+xdotool mousemove "$(cell_x "$tile_column")" "$(cell_y "$hole_row")" click 1
+sleep 1
+shoot board2
+dark "$(cell_light "$work/board2.png" "$tile_column" "$hole_row")" ||
+  fail "the clicked tile ($tile_column, $hole_row) did not leave its cell"
+! dark "$(cell_light "$work/board2.png" "$hole_column" "$hole_row")" ||
+  fail "the clicked tile did not slide into the hole ($hole_column, $hole_row)"
+xdotool key t
+scores=""
+for _ in $(seq 1 100); do
+  scores=$(xdotool search --onlyvisible --name '^Puzzle4' 2>/dev/null | head -1) || true
+  [ -n "$scores" ] && break
+  sleep 0.1
+done
+[ -n "$scores" ] || fail "T showed no top five of the 4 x 4 board"
+sleep 0.5
+xdotool key Return
+for _ in $(seq 1 50); do
+  xdotool search --onlyvisible --name '^Puzzle4' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+! xdotool search --onlyvisible --name '^Puzzle4' >/dev/null 2>&1 || fail "OK did not close the top five"
+kill -0 "$saver" 2>/dev/null || fail "the top five ended the game"
+xdotool key Escape
+expect_end "Esc after the top five"
 echo "PASS"
