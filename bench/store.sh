@@ -5,12 +5,12 @@
 # and runs it. Settings through the environment:
 #   SIZES       sizes in MB (default "1 4 16")
 #   ROUNDS      runs a size and shape; the median is shown (default 3)
-#   STORE_SRC   the src/ folder to build against (default this tree's), e.g. an older
+#   STORE_SRC   the core's source folder (src/core) to build against (default this tree's), e.g. an older
 #               checkout's, to compare before and after
 #   BENCH_BUILD build folder (default build-bench)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-SRC=${STORE_SRC:-$ROOT/src}
+SRC=${STORE_SRC:-$ROOT/src/core}
 OUT=${BENCH_BUILD:-$ROOT/build-bench}/bench
 mkdir -p "$OUT"
 BIN=$OUT/store_timing

@@ -13,7 +13,7 @@
 
 #include "FuzzCheck.h"
 #include "platform/SystemServices.h"
-#include "savInit.h"
+#include "cmdline/savInit.h"
 
 namespace {
 

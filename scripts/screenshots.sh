@@ -27,7 +27,7 @@ out=${SCREENSHOTS_OUT:-$repo/docs/screenshots}
 mkdir -p "$out"
 
 c++ -std=c++20 -O2 -shared -fPIC -o "$E2E_TMP/fixed_clock.so" tools/screenshots/fixed_clock.cpp
-c++ -std=c++20 -O2 -Isrc -o "$E2E_TMP/solution" tools/screenshots/solution.cpp src/engine/*.cpp
+c++ -std=c++20 -O2 -Isrc/core -o "$E2E_TMP/solution" tools/screenshots/solution.cpp src/core/engine/*.cpp
 LD_PRELOAD=$E2E_TMP/fixed_clock.so "$E2E_TMP/solution" 4 >"$E2E_TMP/solution.txt"
 
 start_xvfb 800x600

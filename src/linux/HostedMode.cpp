@@ -12,12 +12,12 @@
 #include <memory>
 
 #include "SaverBoard.h"
-#include "forms/qt/QtForms.h"
+#include "qt/QtForms.h"
 #include "linux/SignalWatcher.h"
 #include "linux/XBoardDrawing.h"
 #include "linux/XcbNative.h"
 #include "savHosted.h"
-#include "savInit.h"
+#include "cmdline/savInit.h"
 #include "savRun.h"
 #include "settings/Settings.h"
 

@@ -5,15 +5,15 @@
 
 #include "forms/Dialogs.h"
 #include "forms/Screen.h"
-#include "forms/qt/QtForms.h"
+#include "qt/QtForms.h"
 #include "linux/CursorOnEnter.h"
-#include "linux/KeyCommands.h"
+#include "linux/HeldKeys.h"
 #include "linux/ScreenCovers.h"
 #include "linux/SignalWatcher.h"
 #include "linux/X11ScreenBlanking.h"
 #include "linux/XBoardDrawing.h"
 #include "platform/SystemServices.h"
-#include "savInit.h"
+#include "cmdline/savInit.h"
 #include "savRun.h"
 
 int RunSaver(QApplication& application) {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "forms/Forms.h"
-#include "forms/qt/QtForms.h"
+#include "qt/QtForms.h"
 #include "linux/CursorOnEnter.h"
 
 namespace {

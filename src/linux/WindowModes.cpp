@@ -16,7 +16,7 @@
 #include "platform/SaverInstanceLock.h"
 #include "linux/HostedMode.h"
 #include "linux/SaverMode.h"
-#include "savInit.h"
+#include "cmdline/savInit.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "forms/Forms.h"
 #include "forms/Grids.h"
-#include "forms/qt/QtForms.h"
+#include "qt/QtForms.h"
 #include "linux/XcbBlackWindow.h"
 #include "linux/XcbBoardPainter.h"
 

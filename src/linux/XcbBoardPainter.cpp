@@ -1,8 +1,8 @@
 #include "linux/XcbBoardPainter.h"
 
 #include "forms/Grids.h"
-#include "forms/qt/QtDrawGrid.h"
-#include "forms/qt/QtForms.h"
+#include "qt/QtDrawGrid.h"
+#include "qt/QtForms.h"
 #include "linux/XcbNative.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // goes to the saver window in that window's own coordinates, so the leaving rules see one
 // pointer whichever monitor it is on.
 
-#include "forms/win32/Win32Forms.h"
+#include "win32/Win32Forms.h"
 
 class TForm;
 

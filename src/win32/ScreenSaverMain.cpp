@@ -9,10 +9,10 @@
 #include "forms/Dialogs.h"
 #include "forms/Screen.h"
 #include "forms/TThread.h"
-#include "forms/win32/Win32Forms.h"
+#include "win32/Win32Forms.h"
 #include "platform/SystemServices.h"
 #include "savConf.h"
-#include "savInit.h"
+#include "cmdline/savInit.h"
 #include "savRun.h"
 #include "win32/ScreenCover.h"
 

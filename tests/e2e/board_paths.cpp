@@ -23,8 +23,8 @@
 
 #include "engine/AutoSolve.h"
 #include "forms/Screen.h"
-#include "forms/qt/QtDrawGrid.h"
-#include "forms/qt/QtForms.h"
+#include "qt/QtDrawGrid.h"
+#include "qt/QtForms.h"
 #include "linux/XBoardDrawing.h"
 #include "savRun.h"
 

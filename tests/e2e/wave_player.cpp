@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "WaveSequence.h"
-#include "sound/QtSoundOutput.h"
+#include "qt/sound/QtSoundOutput.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "../unit/TempStore.h"
-#include "forms/null/NullForms.h"
+#include "null/NullForms.h"
 #include "savConf.h"
-#include "savInit.h"
+#include "cmdline/savInit.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "forms/Forms.h"
 #include "forms/Grids.h"
 #include "forms/Timers.h"
-#include "forms/null/NullForms.h"
+#include "null/NullForms.h"
 
 namespace {
 

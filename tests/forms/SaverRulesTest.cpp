@@ -14,7 +14,7 @@
 #include "WWave.h"
 #include "engine/AutoSolve.h"
 #include "forms/Resources.h"
-#include "forms/null/NullForms.h"
+#include "null/NullForms.h"
 #include "platform/SoundOutput.h"
 #include "platform/SystemServices.h"
 #include "savRun.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ScoreRow.h"
-#include "forms/null/NullForms.h"
+#include "null/NullForms.h"
 #include "savScore.h"
 #include "savScoreName.h"
 #include "scores/Cp1250.h"

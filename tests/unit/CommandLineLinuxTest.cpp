@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "savInit.h"
+#include "cmdline/savInit.h"
 
 namespace {
 

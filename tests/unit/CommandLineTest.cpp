@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "savInit.h"
+#include "cmdline/savInit.h"
 
 namespace {
 

@@ -31,9 +31,9 @@
 
 #include "platform/Registry.h"
 #include "platform/SystemServices.h"
-#include "forms/qt/QtForms.h"
+#include "qt/QtForms.h"
 #include "savConf.h"
-#include "savInit.h"
+#include "cmdline/savInit.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 
 #include "SaverTestSupport.h"
 #include "WWave.h"
-#include "forms/qt/QtDrawGrid.h"
+#include "qt/QtDrawGrid.h"
 #include "platform/SoundOutput.h"
 #include "savRun.h"
 #include "savScore.h"
 #include "savScoreName.h"
-#include "forms/qt/QtForms.h"
+#include "qt/QtForms.h"
 
 // Records each sound by its resource name ("?" for bytes of no known sound).
 class RecordingSoundOutput final : public SoundOutput {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "SaverTestSupport.h"
-#include "forms/qt/QtDrawGrid.h"
+#include "qt/QtDrawGrid.h"
 #include "platform/Registry.h"
 #include "platform/SystemServices.h"
 #include "savRun.h"

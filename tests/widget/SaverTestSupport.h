@@ -13,8 +13,8 @@
 
 #include "forms/Forms.h"
 #include "forms/Grids.h"
-#include "forms/qt/QtDrawGrid.h"
-#include "forms/qt/QtForms.h"
+#include "qt/QtDrawGrid.h"
+#include "qt/QtForms.h"
 
 // The Qt widgets that show the framework's controls.
 inline QWidget* Q(TForm* form) { return QtWidgetOf(*form); }

@@ -14,7 +14,7 @@
 
 #include "SaverTestSupport.h"
 #include "engine/AutoSolve.h"
-#include "forms/qt/QtDrawGrid.h"
+#include "qt/QtDrawGrid.h"
 #include "savRun.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "../forms/ScoreRow.h"
-#include "forms/qt/QtForms.h"
+#include "qt/QtForms.h"
 #include "savScore.h"
 #include "savScoreName.h"
 #include "scores/Cp1250.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "WWave.h"
-#include "sound/PluginSoundOutput.h"
-#include "sound/QtSoundOutput.h"
+#include "qt/sound/PluginSoundOutput.h"
+#include "qt/sound/QtSoundOutput.h"
 #include "platform/SoundOutput.h"
 #include "sound/WaveData.h"
 

@@ -12,8 +12,8 @@
 #include "forms/Forms.h"
 #include "forms/Resources.h"
 #include "forms/TThread.h"
-#include "forms/win32/Win32Forms.h"
-#include "forms/win32/Win32Text.h"
+#include "win32/Win32Forms.h"
+#include "win32/Win32Text.h"
 
 #include <windows.h>
 

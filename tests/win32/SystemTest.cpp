@@ -7,7 +7,7 @@
 
 #include "platform/SystemServices.h"
 #include "platform/win32/Win32SoundOutput.h"
-#include "savInit.h"
+#include "cmdline/savInit.h"
 
 #include <windows.h>
 

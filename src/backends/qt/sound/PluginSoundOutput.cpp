@@ -1,5 +1,5 @@
-#include "sound/DefaultSoundOutput.h"
-#include "sound/PluginSoundOutput.h"
+#include "forms/DefaultSoundOutput.h"
+#include "qt/sound/PluginSoundOutput.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "sound/SoundPlugin.h"
+#include "qt/sound/SoundPlugin.h"
 
 #ifndef VARNOK_PLUGIN_RELATIVE_DIR
 #define VARNOK_PLUGIN_RELATIVE_DIR "../lib/varnok-puzzle"

@@ -13,9 +13,9 @@
 #include "forms/Dialogs.h"
 #include "forms/Forms.h"
 #include "forms/Grids.h"
-#include "forms/win32/Win32Forms.h"
-#include "forms/win32/Win32Graphics.h"
-#include "forms/win32/Win32Text.h"
+#include "win32/Win32Forms.h"
+#include "win32/Win32Graphics.h"
+#include "win32/Win32Text.h"
 
 // After our headers: <windows.h> defines names our headers use.
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "sound/QtSoundOutput.h"
+#include "qt/sound/QtSoundOutput.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

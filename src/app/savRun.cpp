@@ -6,7 +6,7 @@
 #include "engine/ShuffleBoard.h"
 #include "platform/Registry.h"
 #include "platform/SystemServices.h"
-#include "savInit.h"
+#include "cmdline/savInit.h"
 #include "savScore.h"
 #include "savScoreName.h"
 #include "scores/TopScores.h"

@@ -7,8 +7,8 @@
 
 #include "forms/Backend.h"
 #include "forms/Screen.h"
-#include "forms/win32/Win32Graphics.h"
-#include "forms/win32/Win32Text.h"
+#include "win32/Win32Graphics.h"
+#include "win32/Win32Text.h"
 
 // After our headers: <windows.h> defines names our headers use.
 #include <windows.h>

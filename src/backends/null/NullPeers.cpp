@@ -13,8 +13,8 @@
 #include "forms/Dialogs.h"
 #include "forms/Grids.h"
 #include "forms/Resources.h"
-#include "forms/null/NullForms.h"
-#include "sound/DefaultSoundOutput.h"
+#include "null/NullForms.h"
+#include "forms/DefaultSoundOutput.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "forms/qt/QtDrawGrid.h"
+#include "qt/QtDrawGrid.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "forms/Grids.h"
-#include "forms/qt/QtForms.h"
+#include "qt/QtForms.h"
 
 QtDrawGrid::QtDrawGrid(TDrawGrid& grid, QWidget* parent) : QWidget(parent), grid_(grid) {
   // Every pixel is painted by paintEvent, so Qt need not clear behind it nor repaint

@@ -1,4 +1,4 @@
-#include "savInit.h"
+#include "cmdline/savInit.h"
 
 #include <algorithm>
 #include <charconv>

@@ -8,7 +8,7 @@
 #include "forms/Dialogs.h"
 #include "platform/Registry.h"
 #include "platform/SystemServices.h"
-#include "savInit.h"
+#include "cmdline/savInit.h"
 #include "scores/TopScores.h"
 #include "settings/Settings.h"
 

@@ -8,7 +8,7 @@
 
 #include "linux/WindowModes.h"
 #include "platform/RegistryFileStore.h"
-#include "savInit.h"
+#include "cmdline/savInit.h"
 
 int main(int argc, char** argv) {
   ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "sound/SoundPlugin.h"
-#include "sound/QtSoundOutput.h"
+#include "qt/sound/SoundPlugin.h"
+#include "qt/sound/QtSoundOutput.h"
 
 class QtSoundPlugin final : public QObject, public SoundOutputFactory {
   Q_OBJECT

@@ -33,8 +33,8 @@
 #include "forms/Backend.h"
 #include "forms/Dialogs.h"
 #include "forms/Grids.h"
-#include "forms/qt/QtDrawGrid.h"
-#include "forms/qt/QtForms.h"
+#include "qt/QtDrawGrid.h"
+#include "qt/QtForms.h"
 
 namespace {
 

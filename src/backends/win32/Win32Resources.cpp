@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "forms/Resources.h"
-#include "forms/win32/Win32Text.h"
+#include "win32/Win32Text.h"
 
 // After our headers: <windows.h> defines names our headers use.
 #include <windows.h>

@@ -8,7 +8,7 @@
 
 #include "forms/Resources.h"
 #include "platform/SoundOutput.h"
-#include "sound/DefaultSoundOutput.h"
+#include "forms/DefaultSoundOutput.h"
 #include "sound/WaveData.h"
 
 namespace {

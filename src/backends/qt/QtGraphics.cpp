@@ -9,7 +9,7 @@
 
 #include "forms/Backend.h"
 #include "forms/Screen.h"
-#include "forms/qt/QtForms.h"
+#include "qt/QtForms.h"
 
 namespace {
 
