@@ -22,6 +22,9 @@ void SetModalScript(std::function<void(TForm&)> script);
 // The control that was given the focus last; null before any.
 TControl* FocusedControl();
 
+// The user clicks the form's close box (the system's close).
+void ClickCloseBox(TForm& form);
+
 // Whether the form is on the screen now.
 bool Showing(const TForm& form);
 

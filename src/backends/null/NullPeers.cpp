@@ -134,20 +134,16 @@ class NullFormPeer final : public TFormPeer {
     if (modalScript) modalScript(form_);
     showing = wasShowing;
   }
-  void EndModal() override {
-    showing = false;
-    if (form_.OnClose) form_.OnClose();
-  }
+  void EndModal() override { showing = false; }
   void Show() override {
     showing = true;
     if (form_.ActiveControl != nullptr) form_.ActiveControl->SetFocus();
     if (form_.OnShow) form_.OnShow();
   }
   void Hide() override { showing = false; }
+  // The close box and Close() alike: the form's rules decide.
   void Close() override {
-    if (form_.OnCloseQuery && !form_.OnCloseQuery()) return;
-    showing = false;
-    if (form_.OnClose) form_.OnClose();
+    if (form_.CloseRequested()) showing = false;
   }
 
  private:
@@ -161,6 +157,7 @@ namespace NullForms {
 
 void SetModalScript(std::function<void(TForm&)> script) { modalScript = std::move(script); }
 TControl* FocusedControl() { return focused; }
+void ClickCloseBox(TForm& form) { form.FormPeer().Close(); }
 bool Showing(const TForm& form) {
   return static_cast<const NullFormPeer&>(form.FormPeer()).showing;
 }

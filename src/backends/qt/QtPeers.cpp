@@ -314,19 +314,9 @@ class QtRadioGroup final : public QGroupBox {
   }
 
   void ArrangeButtons() {
-    const int count = static_cast<int>(group_->buttons().size());
-    if (count == 0) return;
-    const int columns = control_.Columns();
-    const int perColumn = (count + columns - 1) / columns;
     const int textHeight = QFontMetrics(font()).height();
-    const int buttonWidth = (width() - 10) / columns;
-    const int space = height() - textHeight - 5;
-    const int buttonHeight = space / perColumn;
-    const int topMargin = textHeight + 1 + (space % perColumn) / 2;
-    for (int i = 0; i < count; ++i) {
-      Item(i)->setGeometry((i / perColumn) * buttonWidth + 8,
-                           (i % perColumn) * buttonHeight + topMargin, buttonWidth, buttonHeight);
-    }
+    for (int i = 0; i < static_cast<int>(group_->buttons().size()); ++i)
+      Item(i)->setGeometry(QtRect(control_.ButtonRect(i, textHeight)));
   }
 
  protected:
@@ -483,39 +473,30 @@ class QtDialog final : public QDialog {
     return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QDialog::paintEngine();
   }
 
-  // Esc presses the cancel button; without one it does nothing. The close box and the
-  // window manager's close ask the form, where the form has a close box at all.
-  void reject() override {
-    for (TControl* control : form_.Controls()) {
-      if (control->Kind() == TControl::TKind::Button && static_cast<TButton*>(control)->Cancel()) {
-        static_cast<TButton*>(control)->Click();
-        return;
-      }
-    }
-    if (!form_.SystemMenu()) return;
-    if (form_.OnCloseQuery && !form_.OnCloseQuery()) return;
-    if (form_.Modal()) form_.SetModalResult(mrCancel);
-    else done(mrCancel);
-  }
-
-  void done(int result) override {
-    if (form_.OnClose) form_.OnClose();
-    QDialog::done(result);
-  }
+  // Esc and the close box as the form's rules say (QDialog's closeEvent calls this for a
+  // dialog); a modal showing ends through done().
+  void reject() override { form_.EscapePressed(); }
 
  protected:
-  // A window without a frame closes as OnCloseQuery says; a dialog as its buttons do.
+  // Return and Esc reach the dialog where the control with the focus does not take them
+  // (a focused push button presses itself on Return, as the system's buttons do).
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+      form_.ReturnPressed();
+      return;
+    }
+    if (plain && event->key() == Qt::Key_Escape) {
+      form_.EscapePressed();
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  }
   void closeEvent(QCloseEvent* event) override {
-    if (form_.BorderStyle() != TBorderStyle::bsNone) {
-      QDialog::closeEvent(event);
-      return;
-    }
-    if (form_.OnCloseQuery && !form_.OnCloseQuery()) {
-      event->ignore();
-      return;
-    }
-    if (form_.OnClose) form_.OnClose();
-    event->accept();
+    const bool closes = form_.CloseRequested();
+    // Accepted when the window leaves the screen, so that Qt counts it as closed.
+    event->setAccepted(closes || !isVisible());
   }
   void paintEvent(QPaintEvent* event) override {
     if (testAttribute(Qt::WA_PaintOnScreen)) return;  // black from the X window's background

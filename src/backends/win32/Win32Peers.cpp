@@ -421,18 +421,12 @@ class Win32RadioGroupPeer final : public Win32ControlPeer {
     MoveWindow(window_, r.Left + 8, r.Top, std::min(captionWidth, std::max(0, r.Width - 16)),
                textHeight, TRUE);
     InvalidateRect(GetParent(window_), nullptr, TRUE);
-    const int count = static_cast<int>(buttons_.size());
-    if (count == 0) return;
-    const int columns = static_cast<TRadioGroup&>(control_).Columns();
-    const int perColumn = (count + columns - 1) / columns;
-    const int buttonWidth = (r.Width - 10) / columns;
-    const int space = r.Height - textHeight - 5;
-    const int buttonHeight = space / perColumn;
-    const int topMargin = textHeight + 1 + (space % perColumn) / 2;
-    for (int i = 0; i < count; ++i) {
-      SetWindowPos(buttons_[i], nullptr, r.Left + (i / perColumn) * buttonWidth + 8,
-                   r.Top + (i % perColumn) * buttonHeight + topMargin, buttonWidth - 8,
-                   buttonHeight - 2, SWP_NOZORDER | SWP_NOACTIVATE);
+    auto& group = static_cast<TRadioGroup&>(control_);
+    // The system's button draws its mark and caption with margins of its own.
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+      const TRect place = group.ButtonRect(static_cast<int>(i), textHeight);
+      SetWindowPos(buttons_[i], nullptr, r.Left + place.Left, r.Top + place.Top, place.Width - 8,
+                   place.Height - 2, SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
 
@@ -577,7 +571,6 @@ class Win32FormPeer final : public TFormPeer {
     ShowWindow(window_, SW_HIDE);
   }
   void EndModal() override {
-    if (form_.OnClose) form_.OnClose();
     if (form_.Modal()) modalDone_ = true;
     else ShowWindow(window_, SW_HIDE);
   }
@@ -590,45 +583,11 @@ class Win32FormPeer final : public TFormPeer {
     if (form_.OnShow) form_.OnShow();
   }
   void Hide() override { ShowWindow(window_, SW_HIDE); }
-  // A window without a frame closes as OnCloseQuery says; a dialog as its buttons do.
+  // The program's Close() and the system's WM_CLOSE alike: the form's rules decide.
   void Close() override {
-    if (form_.BorderStyle() != TBorderStyle::bsNone) {
-      Reject();
-      return;
-    }
-    if (form_.OnCloseQuery && !form_.OnCloseQuery()) return;
-    if (form_.OnClose) form_.OnClose();
-    ShowWindow(window_, SW_HIDE);
+    if (form_.CloseRequested()) ShowWindow(window_, SW_HIDE);
   }
   std::intptr_t Handle() const override { return reinterpret_cast<std::intptr_t>(window_); }
-
-  // Esc, the close box and Close(): the cancel button when there is one; otherwise the
-  // form closes where it has a close box at all and OnCloseQuery lets it.
-  void Reject() {
-    for (TControl* control : form_.Controls()) {
-      if (control->Kind() == TControl::TKind::Button && static_cast<TButton*>(control)->Cancel()) {
-        static_cast<TButton*>(control)->Click();
-        return;
-      }
-    }
-    if (!form_.SystemMenu()) return;
-    if (form_.OnCloseQuery && !form_.OnCloseQuery()) return;
-    if (form_.Modal()) form_.SetModalResult(mrCancel);
-    else {
-      if (form_.OnClose) form_.OnClose();
-      ShowWindow(window_, SW_HIDE);
-    }
-  }
-
-  // Enter: the default button.
-  void PressDefault() {
-    for (TControl* control : form_.Controls()) {
-      if (control->Kind() == TControl::TKind::Button && static_cast<TButton*>(control)->Default()) {
-        static_cast<TButton*>(control)->Click();
-        return;
-      }
-    }
-  }
 
  private:
   DWORD Style() const {
@@ -759,10 +718,10 @@ LRESULT CALLBACK PaintedProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-Win32FormPeer* FormPeerOf(HWND window) {
+TForm* FormOf(HWND window) {
   auto* control = reinterpret_cast<TControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (control == nullptr || control->Kind() != TControl::TKind::Form) return nullptr;
-  return static_cast<Win32FormPeer*>(control->Peer());
+  return static_cast<TForm*>(control);
 }
 
 // A form or panel paints the frames of its radio groups.
@@ -786,9 +745,9 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       const HWND from = reinterpret_cast<HWND>(lParam);
       if (from == nullptr || ControlOf(from) == nullptr) {
         // IsDialogMessageW's Enter and Esc.
-        Win32FormPeer* form = FormPeerOf(GetAncestor(window, GA_ROOT));
-        if (form != nullptr && LOWORD(wParam) == IDCANCEL) form->Reject();
-        if (form != nullptr && LOWORD(wParam) == IDOK) form->PressDefault();
+        TForm* form = FormOf(GetAncestor(window, GA_ROOT));
+        if (form != nullptr && LOWORD(wParam) == IDCANCEL) form->EscapePressed();
+        if (form != nullptr && LOWORD(wParam) == IDOK) form->ReturnPressed();
         return 0;
       }
       if (auto* peer = dynamic_cast<Win32ControlPeer*>(ControlOf(from)->Peer()))
@@ -829,12 +788,10 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       break;
     }
     case DM_GETDEFID: {
-      const auto* form = reinterpret_cast<TControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      const TForm* form = FormOf(window);
       if (form == nullptr) break;
-      for (TControl* control : form->Controls()) {
-        if (control->Kind() == TControl::TKind::Button && static_cast<TButton*>(control)->Default())
-          return MAKELRESULT(GetDlgCtrlID(Win32WindowOf(*control)), DC_HASDEFID);
-      }
+      if (const TButton* button = form->DefaultButton())
+        return MAKELRESULT(GetDlgCtrlID(Win32WindowOf(*button)), DC_HASDEFID);
       return 0;
     }
     case WM_ERASEBKGND: {
@@ -892,7 +849,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     }
     case WM_CLOSE:
-      if (Win32FormPeer* form = FormPeerOf(window)) form->Close();
+      if (TForm* form = FormOf(window)) form->Close();
       return 0;
     case WM_SYSCOMMAND:
       // No second screen saver over a form that asks for that; the value compared whole.

@@ -216,6 +216,18 @@ void TRadioGroup::SetColumns(int columns) {
   Changed(TProperty::Style);
 }
 
+TRect TRadioGroup::ButtonRect(int index, int textHeight) const {
+  const int count = static_cast<int>(items_.size());
+  if (index < 0 || index >= count) return {};
+  const int perColumn = (count + columns_ - 1) / columns_;
+  const int buttonWidth = (Width() - 10) / columns_;
+  const int space = Height() - textHeight - 5;
+  const int buttonHeight = space / perColumn;
+  const int topMargin = textHeight + 1 + (space % perColumn) / 2;
+  return {(index / perColumn) * buttonWidth + 8, (index % perColumn) * buttonHeight + topMargin,
+          buttonWidth, buttonHeight};
+}
+
 void TRadioGroup::SetItemIndex(int index) {
   if (index < 0 || index >= static_cast<int>(items_.size()) || index == itemIndex_) return;
   itemIndex_ = index;

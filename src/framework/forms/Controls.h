@@ -200,6 +200,11 @@ class TRadioGroup : public TControl {
   int ItemIndex() const { return itemIndex_; }
   void SetItemIndex(int index);
   std::function<void()> OnClick;
+  // Where the group puts its button `index` (the round mark and its caption), in the
+  // group's pixels, below a caption `textHeight` pixels high: the buttons fill the
+  // columns top to bottom, share the room below the caption evenly and keep its odd
+  // pixels as equal margins above and below.
+  TRect ButtonRect(int index, int textHeight) const;
 
  private:
   std::vector<std::string> items_;

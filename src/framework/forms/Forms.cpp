@@ -37,8 +37,53 @@ TModalResult TForm::ShowModal() {
 
 void TForm::SetModalResult(TModalResult result) {
   modalResult_ = result;
+  if (result == mrNone) return;
   // Ends a modal showing; a form shown modelessly closes.
-  if (result != mrNone) FormPeer().EndModal();
+  if (OnClose) OnClose();
+  FormPeer().EndModal();
+}
+
+namespace {
+TButton* FirstButton(const TControl& parent, bool (TButton::*marked)() const) {
+  for (TControl* control : parent.Controls()) {
+    if (control->Kind() != TControl::TKind::Button) continue;
+    auto* button = static_cast<TButton*>(control);
+    if ((button->*marked)()) return button;
+  }
+  return nullptr;
+}
+}  // namespace
+
+TButton* TForm::DefaultButton() const { return FirstButton(*this, &TButton::Default); }
+TButton* TForm::CancelButton() const { return FirstButton(*this, &TButton::Cancel); }
+
+void TForm::EscapePressed() {
+  if (TButton* cancel = CancelButton()) {
+    cancel->Click();
+    return;
+  }
+  if (!systemMenu_) return;
+  if (OnCloseQuery && !OnCloseQuery()) return;
+  if (modal_) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  if (OnClose) OnClose();
+  Hide();
+}
+
+void TForm::ReturnPressed() {
+  if (TButton* button = DefaultButton()) button->Click();
+}
+
+bool TForm::CloseRequested() {
+  if (borderStyle_ != TBorderStyle::bsNone) {
+    EscapePressed();
+    return false;
+  }
+  if (OnCloseQuery && !OnCloseQuery()) return false;
+  if (OnClose) OnClose();
+  return true;
 }
 
 std::intptr_t TForm::Handle() const { return FormPeer().Handle(); }

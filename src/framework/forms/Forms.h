@@ -51,10 +51,25 @@ class TForm : public TControl {
 
   void Show();
   void Hide();
-  // Asks the form to close; OnCloseQuery may refuse.
+  // Asks the form to close, as the close box does; OnCloseQuery may refuse.
   void Close();
   // The user asked to close (close box, the window manager): true when it may close.
   std::function<bool()> OnCloseQuery;
+
+  // What the user asked of the form's window, as its back end reports it; the rules of
+  // what follows live here, once, for every back end.
+  // Esc: presses the cancel button; without one, a form with a close box closes as
+  // OnCloseQuery lets it (a modal showing ends with mrCancel); otherwise nothing.
+  void EscapePressed();
+  // Return: presses the default button, if there is one.
+  void ReturnPressed();
+  // The close box, the system's own close or Close(): a form without a frame closes as
+  // OnCloseQuery says, a dialog as Esc has it. True when the back end is to take the
+  // window off the screen now; false when the form stays or has ended itself.
+  bool CloseRequested();
+  // The first button marked as the default or the cancel button; null for none.
+  TButton* DefaultButton() const;
+  TButton* CancelButton() const;
   // Runs when the form is shown, after it is on the screen.
   std::function<void()> OnShow;
   // Runs whenever the form closes, whatever closed it.
