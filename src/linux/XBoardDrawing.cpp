@@ -13,11 +13,10 @@ XBoardDrawing::XBoardDrawing(TForm& window, TDrawGrid& grid)
   if (!blackWindow_) return;
   // Each repaint the window asks for follows a change of its layout: black from the
   // background while nothing of Qt's shows in it, else Qt's painting.
-  XcbBlackWindow* black = blackWindow_.get();
-  SetQtBeforeRepaint(window, [black] { black->Update(); });
-  black->Update();
+  SetQtWindowPainter(window, blackWindow_.get());
+  blackWindow_->Update();
 }
 
 XBoardDrawing::~XBoardDrawing() {
-  if (blackWindow_) SetQtBeforeRepaint(window_, nullptr);
+  if (blackWindow_) SetQtWindowPainter(window_, nullptr);
 }

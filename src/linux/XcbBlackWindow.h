@@ -19,11 +19,13 @@
 
 #include <memory>
 
-class XcbBlackWindow {
+#include "qt/QtForms.h"
+
+class XcbBlackWindow final : public QtWindowPainter {
  public:
   // Makes the window native and its X background black; starts inactive (Qt painting).
   static std::unique_ptr<XcbBlackWindow> Attach(QWidget* window);
-  ~XcbBlackWindow();
+  ~XcbBlackWindow() override;
   XcbBlackWindow(const XcbBlackWindow&) = delete;
   XcbBlackWindow& operator=(const XcbBlackWindow&) = delete;
 
@@ -31,6 +33,7 @@ class XcbBlackWindow {
   // visible child lies outside the window or draws for itself (paints on screen, as a
   // grid with an XcbBoardPainter does); else Qt paints.
   void Update();
+  void BeforeRepaint() override { Update(); }
   bool Active() const;
 
  private:

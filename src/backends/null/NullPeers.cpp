@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "forms/Backend.h"
+#include "forms/Timers.h"
 #include "forms/Dialogs.h"
 #include "forms/Grids.h"
 #include "forms/Resources.h"

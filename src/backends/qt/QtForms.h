@@ -23,8 +23,17 @@ QWidget* QtWidgetOf(const TControl& control);
 // The button of a radio group's item.
 QRadioButton* QtRadioButtonOf(const TRadioGroup& group, int index);
 
-// Runs `hook` before every repaint that `form` asks for (Invalidate, Repaint).
-void SetQtBeforeRepaint(TForm& form, std::function<void()> hook);
+// Something beside Qt that draws in a form's window (on X11, the X server's own black
+// and board): told before every repaint the form asks for, so that it can take the window
+// over or hand it back. While it draws the whole window it sets Qt's WA_PaintOnScreen,
+// and the form's window then paints nothing of its own.
+class QtWindowPainter {
+ public:
+  virtual ~QtWindowPainter() = default;
+  virtual void BeforeRepaint() = 0;
+};
+// Tells `painter` (null: none) of every repaint `form` asks for (Invalidate, Repaint).
+void SetQtWindowPainter(TForm& form, QtWindowPainter* painter);
 
 // Makes `form` stay above `owner`, a window that is not a form of the framework.
 void SetQtOwner(TForm& form, QWidget* owner);
@@ -58,3 +67,11 @@ class QtCanvas final : public TCanvas {
  private:
   QPainter& painter_;
 };
+
+// ---- Between the back end's own files --------------------------------------------------
+
+QString ToQt(const std::string& text);
+// A font colour other than the system's text colour goes into the widget's palette.
+void ApplyFontColour(QWidget* widget, const TFont& font);
+// The widget behind a control's peer (not a form's: QtWidgetOf takes both).
+QWidget* QtControlWidget(const TControl& control);

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "forms/Backend.h"
+#include "forms/Timers.h"
 #include "forms/Screen.h"
 #include "qt/QtForms.h"
 
@@ -39,8 +40,6 @@ class QtTimerPeer final : public TTimerPeer {
   TTimer& timer_;
   QTimer qtimer_;
 };
-
-TRect FromQt(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
 }  // namespace
 
@@ -112,20 +111,8 @@ void QtCanvas::Draw(int x, int y, const TBitmap& bitmap) {
   painter_.drawPixmap(QPoint(x, y), QtPixmapOf(bitmap));
 }
 
-// --- Timers and screen -----------------------------------------------------------------
+// --- Timers ----------------------------------------------------------------------------
 
 std::unique_ptr<TTimerPeer> CreateTimerPeer(TTimer& timer) {
   return std::make_unique<QtTimerPeer>(timer);
-}
-
-TScreen Screen() {
-  TScreen screen;
-  screen.Primary.BoundsRect = {0, 0, 640, 480};
-  const QScreen* primary = QGuiApplication::primaryScreen();
-  if (primary == nullptr) return screen;
-  screen.Primary = {FromQt(primary->geometry()), primary->depth()};
-  screen.DesktopRect = FromQt(primary->virtualGeometry());
-  for (const QScreen* each : QGuiApplication::screens())
-    screen.Monitors.push_back({FromQt(each->geometry()), each->depth()});
-  return screen;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "forms/Backend.h"
+#include "forms/Timers.h"
 #include "forms/Screen.h"
 #include "win32/Win32Graphics.h"
 #include "win32/Win32Text.h"

@@ -12,22 +12,10 @@
 
 #include "forms/Bitmaps.h"
 #include "forms/Graphics.h"
+#include "forms/Property.h"
 
 class TControlPeer;
 class TForm;
-
-// The properties a peer is told about when they change.
-enum class TProperty : std::uint8_t {
-  Bounds,
-  Caption,
-  Font,
-  Visible,
-  Enabled,
-  Cursor,
-  Value,  // the kind's own value: an edit's text, a check box's state, a position, an index
-  Style,  // the kind's settings: alignment, auto-size, default button, items, limits
-  Color,  // a form's background colour
-};
 
 class TControl {
  public:

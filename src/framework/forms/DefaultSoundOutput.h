@@ -3,7 +3,7 @@
 
 #include "platform/SoundOutput.h"
 
-// The application's output: on Linux the sound plugin beside the program, or in the
-// installed program's library folder, loaded on the first sound. Made on first use,
-// deleted with the application object.
+// The application's output, provided by the back end (forms/Backend.h): for Qt the sound
+// plugin beside the program or in the installed program's library folder, loaded on the
+// first sound; the system's player on Win32; silence without a display. Made on first use.
 SoundOutput& DefaultSoundOutput();
