@@ -105,16 +105,6 @@ kill -0 "$saver" 2>/dev/null || fail "a second /s ended the first"
 # The other switches take no lock.
 timeout 60 wine "$scr" /p 1234 || fail "/p during the saver ended with status $?"
 timeout 60 wine "$scr" /a 1234 || fail "/a during the saver ended with status $?"
-wine "$scr" /c &
-dialog=$!
-for _ in $(seq 1 200); do
-  [ "$(windows '^Settings for Varnok Puzzle$')" -eq 1 ] && break
-  sleep 0.1
-done
-[ "$(windows '^Settings for Varnok Puzzle$')" -eq 1 ] || fail "/c during the saver showed no dialog"
-kill "$dialog"
-wait "$dialog" 2>/dev/null || true
-kill -0 "$saver" 2>/dev/null || fail "/c ended the saver"
 
 # --- H: the game --------------------------------------------------------------------
 xdotool key h
@@ -136,29 +126,33 @@ cyan=$(convert "$work/game.png" -crop 110x40+200+295 +repage -fuzz 25% -fill whi
 # Linux screenshot, at (192, 144) here): the box around its lit pixels, WxH+X+Y in the
 # text's box, and the tops of its lines of lit pixels (one a line of the legend). The
 # faces are smoothed on both sides: a pixel of difference is allowed, and two in the
-# clock's width, whose last digit may differ.
-lit_in() {
-  convert "$1" -crop "$4x$5+$(($2 + $6))+$(($3 + $7))" +repage -colorspace gray -threshold 40% \
-    -format '%@' info:
+# clock's width, whose last digit may differ. The texts' part of the design area, from
+# (-2, 160) to (140, 321), is cut out of both screenshots first, and made black and white.
+texts_of() {
+  convert "$1" -crop "142x161+$((-2 + $2))+$((160 + $3))" +repage -colorspace gray \
+    -threshold 40% "$4"
 }
+texts_of "$linux_game" 80 60 "$work/linux-texts.png"
+texts_of "$work/game.png" 192 144 "$work/texts.png"
+lit_in() { convert "$1" -crop "$4x$5+$(($2 + 2))+$(($3 - 160))" +repage -format '%@' info:; }
 line_tops() {
-  convert "$1" -crop "$4x$5+$(($2 + $6))+$(($3 + $7))" +repage -colorspace gray -threshold 40% \
-    -scale "1x$5!" -threshold 0 -depth 8 txt:- |
+  convert "$1" -crop "$4x$5+$(($2 + 2))+$(($3 - 160))" +repage -scale "1x$5!" -threshold 0 \
+    -depth 8 txt:- |
     awk -F'[,: ]+' 'NR > 1 { lit = $0 ~ /#FFFFFF/; if (lit && !was) printf "%d ", $2; was = lit }'
 }
 near() { [ "${1#-}" -le "$2" ]; }
 for text in "clock 16 160 124 46 2" "level 40 208 100 32 1" "keys -2 264 25 57 1" \
   "commands 30 264 108 57 1"; do
   read -r name x y w h slack <<<"$text"
-  linux=$(lit_in "$linux_game" "$x" "$y" "$w" "$h" 80 60)
-  here=$(lit_in "$work/game.png" "$x" "$y" "$w" "$h" 192 144)
+  linux=$(lit_in "$work/linux-texts.png" "$x" "$y" "$w" "$h")
+  here=$(lit_in "$work/texts.png" "$x" "$y" "$w" "$h")
   [[ "$linux $here" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)\ ([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] ||
     fail "no $name text (Linux $linux, here $here)"
   m=("${BASH_REMATCH[@]}")
   { near $((m[1] - m[5])) "$slack" && near $((m[2] - m[6])) 1 && near $((m[3] - m[7])) 1 &&
     near $((m[4] - m[8])) 1; } || fail "the $name text spans $here of its box, on Linux $linux"
-  read -r -a linux_tops <<<"$(line_tops "$linux_game" "$x" "$y" "$w" "$h" 80 60)"
-  read -r -a tops <<<"$(line_tops "$work/game.png" "$x" "$y" "$w" "$h" 192 144)"
+  read -r -a linux_tops <<<"$(line_tops "$work/linux-texts.png" "$x" "$y" "$w" "$h")"
+  read -r -a tops <<<"$(line_tops "$work/texts.png" "$x" "$y" "$w" "$h")"
   [ "${#tops[@]}" -eq "${#linux_tops[@]}" ] ||
     fail "the $name text has lines at ${tops[*]}, on Linux at ${linux_tops[*]}"
   for i in "${!tops[@]}"; do
@@ -169,11 +163,28 @@ done
 xdotool key Escape
 expect_end "Esc in the game"
 
-# --- A killed saver holds nothing; a key in the saver -------------------------------------
+# --- /c beside the saver; a killed saver holds nothing; a key in the saver ----------------
+# The dialog takes the keyboard from the saver: this saver is killed after it.
 start_saver
+wine "$scr" /c &
+dialog=$!
+for _ in $(seq 1 200); do
+  [ "$(windows '^Settings for Varnok Puzzle$')" -eq 1 ] && break
+  sleep 0.1
+done
+[ "$(windows '^Settings for Varnok Puzzle$')" -eq 1 ] || fail "/c during the saver showed no dialog"
+kill "$dialog"
+wait "$dialog" 2>/dev/null || true
+kill -0 "$saver" 2>/dev/null || fail "/c ended the saver"
 kill -KILL "$saver"
 wait "$saver" 2>/dev/null || true
 saver=""
+# Its window goes with its X connection, a moment later.
+for _ in $(seq 1 100); do
+  [ "$(windows '^Varnok Puzzle$')" -eq 0 ] && break
+  sleep 0.1
+done
+[ "$(windows '^Varnok Puzzle$')" -eq 0 ] || fail "the killed saver's window stayed"
 start_saver
 xdotool key space
 expect_end "a key"
