@@ -33,9 +33,6 @@ cmake --build "$folder" --target ssaver -j "$(nproc)" >"$folder/package-build.lo
 scr=$folder/varnok-puzzle.scr
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$folder/CMakeCache.txt")
 [ -f "$scr" ] && [ -n "$version" ] || { echo "$folder is no Windows build" >&2; exit 1; }
-# The installer's version information wants four numbers.
-version4=$version
-while [ "$(tr -cd . <<<"$version4" | wc -c)" -lt 3 ]; do version4=$version4.0; done
 
 # Linked statically: the program may import from Windows' own DLLs only.
 system_dlls='^(advapi32|comctl32|comdlg32|gdi32|imm32|kernel32|msvcrt|ole32|oleaut32|shell32|shlwapi|user32|uxtheme|version|winmm|mpr)\.dll$|^api-ms-win-'
@@ -61,8 +58,10 @@ touch -d "@$SOURCE_DATE_EPOCH" "$files"/*
 rm -f "$dist/$name-win64.zip"
 (cd "$files" && TZ=UTC zip -q -X "$dist/$name-win64.zip" varnok-puzzle.scr README.txt LICENSE.txt)
 
-makensis -V2 -WX -NOCD "-DVERSION=$version" "-DVERSION4=$version4" "-DFILES=$files" \
-  "-DICON=$folder/resources/windows/varnok-puzzle.ico" "-DOUTFILE=$dist/$name-setup.exe" \
+# The installer's names, version and copyright: the same file the .scr's come from.
+makensis -V2 -WX -NOCD "-DPRODUCT_INFO=$folder/resources/windows/varnok-puzzle.nsh" \
+  "-DFILES=$files" "-DICON=$folder/resources/windows/varnok-puzzle.ico" \
+  "-DOUTFILE=$dist/$name-setup.exe" \
   packaging/windows/installer.nsi >"$work/makensis.log" 2>&1 || {
   cat "$work/makensis.log"
   exit 1

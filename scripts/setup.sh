@@ -20,7 +20,7 @@ else
   pulseaudio pulseaudio-utils sox
   clang libclang-rt-dev
   strace
-  g++-mingw-w64-x86-64-posix wine wine64 nsis zip unzip
+  g++-mingw-w64-x86-64-posix wine wine64 nsis zip unzip locales
   libwayland-dev sway swaybg swayidle xwayland grim wtype qt6-wayland procps util-linux
   "$@"
   )

@@ -1,5 +1,6 @@
 ; The Windows installer, made by scripts/package-windows.sh with makensis, which defines:
-;   VERSION   the program's version (CMake's project version), VERSION4 the same as a.b.c.d
+;   PRODUCT_INFO  the Windows build's varnok-puzzle.nsh: the product's name, publisher,
+;                 copyright and version, the values the .scr's version information has
 ;   FILES     a folder holding varnok-puzzle.scr, README.txt and LICENSE.txt
 ;   ICON      the program's icon (.ico), OUTFILE the installer to write
 ;
@@ -8,6 +9,8 @@
 ; system or registry redirection to undo. The .scr goes to System32; the uninstaller, the
 ; README and the licence to "Program Files\Varnok Puzzle". Silent: setup.exe /S, and
 ; /CURRENT to make it the current screen saver as well (the finish page's check box).
+; Making it the current one records what the desktop had before, and the uninstaller
+; puts that back; the uninstaller speaks the language the installer spoke.
 
 Unicode true
 Target amd64-unicode
@@ -19,13 +22,14 @@ ManifestDPIAware true
 !include LogicLib.nsh
 !include FileFunc.nsh
 
-!define PRODUCT "Varnok Puzzle"
-!define PUBLISHER "The Varnok Puzzle developers"
+!include "${PRODUCT_INFO}"
 !define SCR_NAME "varnok-puzzle.scr"
 !define SCR_PATH "$WINDIR\System32\${SCR_NAME}"
 !define UNINSTALLER "uninstall.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define DESKTOP_KEY "Control Panel\Desktop"
+; The user's desktop values from before the saver was made the current one (HKCU).
+!define RECORD_KEY "Software\${PRODUCT}\Installer"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -41,7 +45,7 @@ VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} ${VERSION} Setup"
 VIAddVersionKey /LANG=0 "CompanyName" "${PUBLISHER}"
-VIAddVersionKey /LANG=0 "LegalCopyright" "${PUBLISHER}, MIT License"
+VIAddVersionKey /LANG=0 "LegalCopyright" "${COPYRIGHT}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -78,9 +82,33 @@ Function .onInit
   ${EndIf}
 FunctionEnd
 
+; Keeps the desktop's SCRNSAVE.EXE and ScreenSaveActive as they are now under RECORD_KEY,
+; a value that is missing stays missing there. Only once: installed again over itself,
+; the saver is already the current one, and the first install's record is the one to keep.
+Function RecordDesktop
+  ClearErrors
+  ReadRegDWORD $0 HKCU "${RECORD_KEY}" "Recorded"
+  ${IfNot} ${Errors}
+    Return
+  ${EndIf}
+  ClearErrors
+  ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+  ${IfNot} ${Errors}
+  ${AndIf} $0 != "${SCR_PATH}"
+    WriteRegStr HKCU "${RECORD_KEY}" "SCRNSAVE.EXE" $0
+  ${EndIf}
+  ClearErrors
+  ReadRegStr $0 HKCU "${DESKTOP_KEY}" "ScreenSaveActive"
+  ${IfNot} ${Errors}
+    WriteRegStr HKCU "${RECORD_KEY}" "ScreenSaveActive" $0
+  ${EndIf}
+  WriteRegDWORD HKCU "${RECORD_KEY}" "Recorded" 1
+FunctionEnd
+
 ; The current screen saver is the user's SCRNSAVE.EXE; the call tells running programs
 ; that the saver is switched on (and stores ScreenSaveActive as well).
 Function MakeCurrent
+  Call RecordDesktop
   WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" "${SCR_PATH}"
   WriteRegStr HKCU "${DESKTOP_KEY}" "ScreenSaveActive" "1"
   ; SPI_SETSCREENSAVEACTIVE, on; SPIF_UPDATEINIFILE | SPIF_SENDCHANGE
@@ -102,6 +130,7 @@ Section "Install"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallerLanguage" $LANGUAGE
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
@@ -115,21 +144,67 @@ Section "Install"
   ${EndIf}
 SectionEnd
 
+; The uninstaller in the language of the install, whatever the user's language is now.
+Function un.onInit
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallerLanguage"
+  ${If} $0 != ""
+    StrCpy $LANGUAGE $0
+  ${EndIf}
+FunctionEnd
+
+; Our saver is leaving while it is the current one: the desktop gets back what it had
+; before the install made it current, if that was recorded; otherwise (chosen by hand)
+; it just stops being the current one. ScreenSaveActive goes back only while it still
+; has the 1 the install gave it.
+Function un.PutBackDesktop
+  ClearErrors
+  ReadRegDWORD $0 HKCU "${RECORD_KEY}" "Recorded"
+  ${If} ${Errors}
+    DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    Return
+  ${EndIf}
+  ClearErrors
+  ReadRegStr $0 HKCU "${RECORD_KEY}" "SCRNSAVE.EXE"
+  ${If} ${Errors}
+    DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+  ${Else}
+    WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $0
+  ${EndIf}
+  ReadRegStr $1 HKCU "${DESKTOP_KEY}" "ScreenSaveActive"
+  ${If} $1 != "1"
+    Return
+  ${EndIf}
+  ClearErrors
+  ReadRegStr $0 HKCU "${RECORD_KEY}" "ScreenSaveActive"
+  ${If} ${Errors}
+    DeleteRegValue HKCU "${DESKTOP_KEY}" "ScreenSaveActive"
+  ${Else}
+    ; Running programs hear of it (SPI_SETSCREENSAVEACTIVE, SPIF_UPDATEINIFILE |
+    ; SPIF_SENDCHANGE); the value is then written back as it was.
+    ${If} $0 == "0"
+      System::Call "user32::SystemParametersInfoW(i 17, i 0, p 0, i 3)"
+    ${EndIf}
+    WriteRegStr HKCU "${DESKTOP_KEY}" "ScreenSaveActive" $0
+  ${EndIf}
+FunctionEnd
+
 ; Removes what the installer put there and nothing else: the user's settings and top
 ; scores under HKCU\Software\Varnok Puzzle stay.
 Section "Uninstall"
-  ; The screen saver stops being the current one only if it still is: SCRNSAVE.EXE may
-  ; hold the short (8.3) form of the path, so both sides are compared in the short form,
-  ; while the file is still there.
+  ; The desktop is put back only while the screen saver is still the current one: a
+  ; saver the user chose since stays, with its ScreenSaveActive. SCRNSAVE.EXE may hold
+  ; the short (8.3) form of the path, so both sides are compared in the short form, while
+  ; the file is still there.
   ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
   GetFullPathName /SHORT $1 $0
   GetFullPathName /SHORT $2 "${SCR_PATH}"
   ${If} $0 == "${SCR_PATH}"
-    DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    Call un.PutBackDesktop
   ${ElseIf} $1 != ""
   ${AndIf} $1 == $2
-    DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    Call un.PutBackDesktop
   ${EndIf}
+  DeleteRegKey HKCU "${RECORD_KEY}"
 
   Delete "${SCR_PATH}"
   Delete "$INSTDIR\README.txt"

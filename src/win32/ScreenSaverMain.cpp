@@ -11,6 +11,7 @@
 #include "forms/TThread.h"
 #include "win32/Win32Forms.h"
 #include "platform/SystemServices.h"
+#include "platform/win32/SaverInstanceMutex.h"
 #include "savConf.h"
 #include "cmdline/savInit.h"
 #include "savRun.h"
@@ -83,7 +84,12 @@ int main(int argc, char** argv) {
     case rmDefault:
     case rmConfigure:
       return RunConfiguration();
-    default:
+    default: {
+      // One saver a session: a second /s ends at once, with no window. The lock is
+      // held until the program ends.
+      SaverInstanceMutex lock;
+      if (lock.Take() == SaverInstanceMutex::Result::HeldElsewhere) return 0;
       return RunSaver();
+    }
   }
 }

@@ -3,11 +3,16 @@
 # seen on screenshots of the whole display and driven with xdotool:
 #  - the screen is black but for the lit board, 358 x 458 pixels of tiles (5 x 5 cells,
 #    the last column and row cut by the grid's edge), wholly on the screen;
+#  - one saver at a time: a second /s ends at once with status 0 and shows no window,
+#    while /p and /a end as ever and /c shows its dialog; a killed saver holds nothing:
+#    the next /s runs;
 #  - at the fastest speed ("Speed" 5 in the registry) two screenshots a second apart
 #    differ: the board steps;
 #  - H shows the game: the red frames of the picture and the board stand where the
 #    Linux program's screenshot of the game (docs/screenshots/en-game.png, 800 x 600)
 #    has them, moved by the other screen's centring, and the clock's texts are cyan;
+#    the clock, the level and the two columns of the key legend stand where they stand
+#    there, in the same sizes, each line of the legend at the Linux line's height;
 #  - in the game on a 4 x 4 board, a click on a tile beside the hole slides it there, and
 #    T shows the top five of that board size until OK;
 #  - Esc in the game, a key in the saver, and the mouse moved (after the first position
@@ -88,6 +93,19 @@ done
 changed=$(compare -metric AE "$work/saver1.png" "$work/saver2.png" null: 2>&1 || true)
 [ "${changed%% *}" -gt 0 ] || fail "the board did not step in a second"
 
+# --- One saver at a time -----------------------------------------------------------------
+windows() { xdotool search --name "$1" 2>/dev/null | wc -l; }
+start=$(date +%s)
+status=0
+timeout 60 wine "$scr" /s || status=$?
+[ "$status" -eq 0 ] || fail "a second /s ended with status $status"
+[ $(($(date +%s) - start)) -lt 20 ] || fail "a second /s took $(($(date +%s) - start)) s to end"
+[ "$(windows '^Varnok Puzzle$')" -eq 1 ] || fail "a second /s showed a window"
+kill -0 "$saver" 2>/dev/null || fail "a second /s ended the first"
+# The other switches take no lock.
+timeout 60 wine "$scr" /p 1234 || fail "/p during the saver ended with status $?"
+timeout 60 wine "$scr" /a 1234 || fail "/a during the saver ended with status $?"
+
 # --- H: the game --------------------------------------------------------------------
 xdotool key h
 sleep 2
@@ -104,10 +122,69 @@ actual=$(red_box "$work/game.png")
 cyan=$(convert "$work/game.png" -crop 110x40+200+295 +repage -fuzz 25% -fill white \
   -opaque '#00ffff' -fill black +opaque white -format '%[fx:round(w*h*mean)]' info:)
 [ "$cyan" -ge 20 ] || fail "no cyan clock in the game ($cyan pixels)"
+# The texts, each in its box of the 640 x 480 design area (centred at (80, 60) on the
+# Linux screenshot, at (192, 144) here): the box around its lit pixels, WxH+X+Y in the
+# text's box, and the tops of its lines of lit pixels (one a line of the legend). The
+# faces are smoothed on both sides: a pixel of difference is allowed, and two in the
+# clock's width, whose last digit may differ. The texts' part of the design area, from
+# (-2, 160) to (140, 321), is cut out of both screenshots first, and made black and white.
+texts_of() {
+  convert "$1" -crop "142x161+$((-2 + $2))+$((160 + $3))" +repage -colorspace gray \
+    -threshold 40% "$4"
+}
+texts_of "$linux_game" 80 60 "$work/linux-texts.png"
+texts_of "$work/game.png" 192 144 "$work/texts.png"
+lit_in() { convert "$1" -crop "$4x$5+$(($2 + 2))+$(($3 - 160))" +repage -format '%@' info:; }
+line_tops() {
+  convert "$1" -crop "$4x$5+$(($2 + 2))+$(($3 - 160))" +repage -scale "1x$5!" -threshold 0 \
+    -depth 8 txt:- |
+    awk -F'[,: ]+' 'NR > 1 { lit = $0 ~ /#FFFFFF/; if (lit && !was) printf "%d ", $2; was = lit }'
+}
+near() { [ "${1#-}" -le "$2" ]; }
+for text in "clock 16 160 124 46 2" "level 40 208 100 32 1" "keys -2 264 25 57 1" \
+  "commands 30 264 108 57 1"; do
+  read -r name x y w h slack <<<"$text"
+  linux=$(lit_in "$work/linux-texts.png" "$x" "$y" "$w" "$h")
+  here=$(lit_in "$work/texts.png" "$x" "$y" "$w" "$h")
+  [[ "$linux $here" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)\ ([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] ||
+    fail "no $name text (Linux $linux, here $here)"
+  m=("${BASH_REMATCH[@]}")
+  { near $((m[1] - m[5])) "$slack" && near $((m[2] - m[6])) 1 && near $((m[3] - m[7])) 1 &&
+    near $((m[4] - m[8])) 1; } || fail "the $name text spans $here of its box, on Linux $linux"
+  read -r -a linux_tops <<<"$(line_tops "$work/linux-texts.png" "$x" "$y" "$w" "$h")"
+  read -r -a tops <<<"$(line_tops "$work/texts.png" "$x" "$y" "$w" "$h")"
+  [ "${#tops[@]}" -eq "${#linux_tops[@]}" ] ||
+    fail "the $name text has lines at ${tops[*]}, on Linux at ${linux_tops[*]}"
+  for i in "${!tops[@]}"; do
+    near $((tops[i] - linux_tops[i])) 1 ||
+      fail "the $name text has lines at ${tops[*]}, on Linux at ${linux_tops[*]}"
+  done
+done
 xdotool key Escape
 expect_end "Esc in the game"
 
-# --- A key in the saver -------------------------------------------------------------------
+# --- /c beside the saver; a killed saver holds nothing; a key in the saver ----------------
+# The dialog takes the keyboard from the saver: this saver is killed after it.
+start_saver
+wine "$scr" /c &
+dialog=$!
+for _ in $(seq 1 200); do
+  [ "$(windows '^Settings for Varnok Puzzle$')" -eq 1 ] && break
+  sleep 0.1
+done
+[ "$(windows '^Settings for Varnok Puzzle$')" -eq 1 ] || fail "/c during the saver showed no dialog"
+kill "$dialog"
+wait "$dialog" 2>/dev/null || true
+kill -0 "$saver" 2>/dev/null || fail "/c ended the saver"
+kill -KILL "$saver"
+wait "$saver" 2>/dev/null || true
+saver=""
+# Its window goes with its X connection, a moment later.
+for _ in $(seq 1 100); do
+  [ "$(windows '^Varnok Puzzle$')" -eq 0 ] && break
+  sleep 0.1
+done
+[ "$(windows '^Varnok Puzzle$')" -eq 0 ] || fail "the killed saver's window stayed"
 start_saver
 xdotool key space
 expect_end "a key"

@@ -4,8 +4,12 @@
 # the zip holds the three files; the installer, run silently, puts the .scr into
 # system32 and registers its uninstaller, and makes it the current screen saver only
 # when asked (/CURRENT); the installed .scr runs; the uninstaller, run silently, removes
-# what was installed, SCRNSAVE.EXE only while it names our saver, and leaves the
-# user's settings.
+# what was installed and leaves the user's settings. While SCRNSAVE.EXE still names our
+# saver it puts back SCRNSAVE.EXE and ScreenSaveActive as they were before the install
+# made it current (or takes SCRNSAVE.EXE away when the user made it current by hand); a
+# saver the user chose since stays, with its ScreenSaveActive. The installer's version
+# strings are the .scr's; an install in Czech leaves an uninstaller that speaks Czech
+# under another language.
 # Usage: installer.sh <Windows build folder>
 set -euo pipefail
 build=$(readlink -f "$1")
@@ -24,6 +28,19 @@ setup=$(grep -- '-setup\.exe$' "$work/paths") || fail "no installer made"
   fail "the zip holds: $(unzip -Z1 "$zip" | tr '\n' ' ')"
 unzip -q "$zip" varnok-puzzle.scr -d "$work"
 
+# The publisher, copyright and product name: the same in the installer as in the .scr.
+strings() {
+  wine "$build/tests/version_info.exe" "$(winepath -w "$1")" | tr -d '\r' |
+    grep -E '^(CompanyName|LegalCopyright|ProductName)='
+}
+[ "$(strings "$setup")" = "$(strings "$work/varnok-puzzle.scr")" ] ||
+  fail "the installer's version strings differ from the .scr's: $(strings "$setup")"
+
+# Czech for the installer: a locale of its own, as the machine may have none made.
+mkdir -p "$work/locale"
+localedef -i cs_CZ -f UTF-8 "$work/locale/cs_CZ.UTF-8" 2>/dev/null || [ -d "$work/locale/cs_CZ.UTF-8" ] ||
+  fail "no Czech locale could be made"
+
 system32=$WINEPREFIX/drive_c/windows/system32
 installed=$system32/varnok-puzzle.scr
 folder="$WINEPREFIX/drive_c/Program Files/Varnok Puzzle"
@@ -37,13 +54,18 @@ value() {
 
 wine reg add "$settings" /v Speed /t REG_DWORD /d 3 /f >/dev/null
 
-# One round: install with the given switches, check, set SCRNSAVE.EXE to the given value
-# (as the user may have chosen another saver since), uninstall, check.
+# One round: install with the given switches (in Czech with "cs"), check, set SCRNSAVE.EXE
+# to the given value (as the user may have chosen another saver since), uninstall, check.
 # round <installer switch or ""> <SCRNSAVE.EXE after install> <set before uninstall or "">
-#       <SCRNSAVE.EXE after uninstall>
+#       <SCRNSAVE.EXE after uninstall> <ScreenSaveActive after uninstall> [cs]
 round() {
-  local switch=$1 current=$2 chosen=$3 left=$4
-  wine "$setup" /S $switch || fail "the installer $switch ended with status $?"
+  local switch=$1 current=$2 chosen=$3 left=$4 active=$5 language=${6:-}
+  if [ "$language" = cs ]; then
+    LOCPATH=$work/locale LC_ALL=cs_CZ.UTF-8 wine "$setup" /S $switch ||
+      fail "the installer $switch ended with status $?"
+  else
+    wine "$setup" /S $switch || fail "the installer $switch ended with status $?"
+  fi
   cmp -s "$installed" "$work/varnok-puzzle.scr" || fail "the .scr is not in system32"
   [ -f "$folder/uninstall.exe" ] || fail "no uninstaller"
   for name in DisplayName DisplayVersion Publisher UninstallString QuietUninstallString; do
@@ -61,6 +83,26 @@ round() {
   if [ -n "$chosen" ]; then
     wine reg add "$desktop" /v SCRNSAVE.EXE /d "$chosen" /f >/dev/null
   fi
+  if [ "$language" = cs ]; then
+    # The uninstaller's first page, under English, in the install's Czech; Esc cancels.
+    LC_ALL=C.UTF-8 wine "$folder/uninstall.exe" &
+    local found=""
+    for _ in $(seq 1 150); do
+      found=$(xdotool search --name 'Varnok Puzzle' 2>/dev/null | head -1) || true
+      [ -n "$found" ] && break
+      sleep 0.2
+    done
+    [ -n "$found" ] || fail "the uninstaller showed no window"
+    [[ "$(xdotool getwindowname "$found")" == "Odinstalace Varnok Puzzle"* ]] ||
+      fail "the uninstaller of a Czech install speaks: $(xdotool getwindowname "$found")"
+    sleep 0.5
+    xdotool key Escape
+    for _ in $(seq 1 100); do
+      xdotool search --name 'Varnok Puzzle' >/dev/null 2>&1 || break
+      sleep 0.2
+    done
+    wait
+  fi
 
   # The uninstaller copies itself away, starts the copy and returns at once.
   wine "$(value "$uninstall_key" QuietUninstallString | sed 's/^"\([^"]*\)".*/\1/')" /S
@@ -77,11 +119,22 @@ round() {
   wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstaller left its key"
   [ "$(value "$desktop" SCRNSAVE.EXE)" = "$left" ] ||
     fail "SCRNSAVE.EXE after uninstalling: '$(value "$desktop" SCRNSAVE.EXE)'"
+  [ "$(value "$desktop" ScreenSaveActive)" = "$active" ] ||
+    fail "ScreenSaveActive after uninstalling: '$(value "$desktop" ScreenSaveActive)', not '$active'"
   [ "$(value "$settings" Speed)" = 0x3 ] || fail "the uninstaller took the settings"
 }
 
+ours='C:\windows\System32\varnok-puzzle.scr'
+other='C:\windows\system32\other.scr'
+wine reg add "$desktop" /v ScreenSaveActive /d 0 /f >/dev/null
 # Not asked: not the current saver; another saver chosen meanwhile stays chosen.
-round "" "" 'C:\windows\system32\other.scr' 'C:\windows\system32\other.scr'
-# Asked: the current saver, until the uninstall, in whatever case the path is written.
-round /CURRENT 'C:\windows\System32\varnok-puzzle.scr' 'C:\WINDOWS\SYSTEM32\Varnok-Puzzle.scr' ""
+round "" "" "$other" "$other" 0
+# Asked, in Czech, over another saver switched off: the current saver until the uninstall,
+# in whatever case the path is written; then the other saver, off, again.
+round /CURRENT "$ours" 'C:\WINDOWS\SYSTEM32\Varnok-Puzzle.scr' "$other" 0 cs
+# Asked where no saver was chosen, and the user chose another since: it stays, on.
+wine reg delete "$desktop" /v SCRNSAVE.EXE /f >/dev/null
+round /CURRENT "$ours" 'C:\windows\system32\mine.scr' 'C:\windows\system32\mine.scr' 1
+# Made current by hand after an install that was not asked: no longer current after it.
+round "" 'C:\windows\system32\mine.scr' "$ours" "" 1
 echo PASS

@@ -4,6 +4,7 @@
 // Enter and Esc keys through IsDialogMessageW in the modal loop.
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
@@ -49,16 +50,27 @@ std::wstring LabelText(const std::string& text) {
 
 // --- Fonts -----------------------------------------------------------------------------
 
-// One GDI font per framework font, kept for the program's life.
-HFONT FontOf(const TFont& font) {
-  static std::map<std::tuple<std::string, int, int>, HFONT> fonts;
-  const auto key = std::make_tuple(font.Name, font.Height, font.Weight);
+// What a font's pixel height measures. The dialogs' controls take it as the cell height
+// (the ascent plus the descent), as their layout was drawn for. The static texts take it
+// as the character height, the em, which is what the Qt back end gives every font: their
+// glyphs and line pitch (the cell, some 1.16 em in the sans faces) are then the Linux
+// program's, a 12-pixel text keeps its larger pitch beside an 11-pixel one as there,
+// and their face is a scalable one, which the clock's 27 pixels need.
+enum class TFontHeight : std::uint8_t { Cell, Character };
+
+// One GDI font per framework font and height measure, kept for the program's life.
+HFONT FontOf(const TFont& font, TFontHeight measure = TFontHeight::Cell) {
+  static std::map<std::tuple<std::string, int, int, TFontHeight>, HFONT> fonts;
+  const auto key = std::make_tuple(font.Name, font.Height, font.Weight, measure);
   auto found = fonts.find(key);
   if (found != fonts.end()) return found->second;
-  // A positive height asks for the cell height: the ascent plus the descent.
-  HFONT handle = CreateFontW(font.Height, 0, 0, 0, font.Weight, FALSE, FALSE, FALSE,
-                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, Widen(font.Name).c_str());
+  // A positive height asks for the cell height, a negative one for the character height.
+  const bool character = measure == TFontHeight::Character;
+  HFONT handle = CreateFontW(character ? -font.Height : font.Height, 0, 0, 0, font.Weight, FALSE,
+                             FALSE, FALSE, DEFAULT_CHARSET,
+                             character ? OUT_TT_PRECIS : OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             character ? ANTIALIASED_QUALITY : DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_SWISS, Widen(font.Name).c_str());
   fonts.emplace(key, handle);
   return handle;
 }
@@ -68,9 +80,10 @@ COLORREF ColourOf(TColor colour) {
   return static_cast<COLORREF>(colour & 0xFFFFFF);
 }
 
-int TextWidthIn(HWND window, const TFont& font, const std::string& text) {
+int TextWidthIn(HWND window, const TFont& font, const std::string& text,
+                TFontHeight measure = TFontHeight::Cell) {
   HDC dc = GetDC(window);
-  HGDIOBJ previous = SelectObject(dc, FontOf(font));
+  HGDIOBJ previous = SelectObject(dc, FontOf(font, measure));
   const std::wstring wide = Widen(text);
   SIZE size{};
   GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
@@ -232,14 +245,20 @@ class Win32LabelPeer final : public Win32ControlPeer {
 };
 
 // A static text: its lines aligned in its box; auto-sized to what DrawTextW measures.
+// Its font's height is the character height (TFontHeight).
 class Win32StaticTextPeer final : public Win32ControlPeer {
  public:
   explicit Win32StaticTextPeer(TControl& control)
-      : Win32ControlPeer(control, L"STATIC", SS_LEFT | SS_NOPREFIX) {}
+      : Win32ControlPeer(control, L"STATIC", SS_LEFT | SS_NOPREFIX) {
+    FontChanged();
+  }
 
+  int TextWidth(const std::string& text) const override {
+    return TextWidthIn(window_, control_.Font(), text, TFontHeight::Character);
+  }
   TSize CaptionExtent() const override {
     HDC dc = GetDC(window_);
-    HGDIOBJ previous = SelectObject(dc, FontOf(control_.Font()));
+    HGDIOBJ previous = SelectObject(dc, TextFont());
     const std::wstring text = LabelText(control_.Caption());
     RECT r{0, 0, 0, 0};
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX);
@@ -258,6 +277,12 @@ class Win32StaticTextPeer final : public Win32ControlPeer {
       if (text.Alignment() == TAlignment::taCenter) SetStyleBits(SS_CENTER, true);
     }
   }
+  void FontChanged() override {
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(TextFont()), TRUE);
+  }
+
+ private:
+  HFONT TextFont() const { return FontOf(control_.Font(), TFontHeight::Character); }
 };
 
 // An image or a grid: a window of our own class that paints through the canvas.
