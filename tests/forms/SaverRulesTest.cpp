@@ -10,39 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "../unit/TempStore.h"
-#include "WWave.h"
+#include "FullScreenWindow.h"
 #include "engine/AutoSolve.h"
-#include "forms/Resources.h"
-#include "null/NullForms.h"
-#include "platform/SoundOutput.h"
 #include "platform/SystemServices.h"
-#include "savRun.h"
 #include "savScore.h"
 #include "savScoreName.h"
 
 namespace {
 
-// Records each sound by its resource name ("?" for bytes of no known sound).
-class RecordingOutput final : public SoundOutput {
- public:
-  bool HasDevice() override { return true; }
-  bool Play(std::span<const std::uint8_t> wave, std::uint16_t) override {
-    std::string name = "?";
-    for (const char* known : {"POSUN", "BLBE", "PIVO"}) {
-      const std::span<const std::uint8_t> bytes = ResourceBytes("sounds", known);
-      if (bytes.data() == wave.data() && bytes.size() == wave.size()) name = known;
-    }
-    played.push_back(name);
-    return true;
-  }
-  void Stop() override {}
-  std::vector<std::string> played;
-};
-
 // One thing that happens to the window.
 struct Event {
-  enum Kind { Key, Tick, Move, Press, Release, Click, RightClick, NearlySolve } kind;
+  enum Kind { Key, Tick, Move, Press, RightPress, Release, Click, RightClick, NearlySolve } kind;
   int a = 0;  // the key; x; the cell's row
   int b = 0;  // y; the cell's column
 };
@@ -50,6 +28,7 @@ Event KeyUp(int key) { return {Event::Key, key}; }
 Event Tick() { return {Event::Tick}; }
 Event MoveTo(int x, int y) { return {Event::Move, x, y}; }
 Event PressAt(int x, int y) { return {Event::Press, x, y}; }
+Event RightPressAt(int x, int y) { return {Event::RightPress, x, y}; }
 Event ReleaseAt(int x, int y) { return {Event::Release, x, y}; }
 Event ClickCell(int row, int column) { return {Event::Click, row, column}; }
 Event RightClickCell(int row, int column) { return {Event::RightClick, row, column}; }
@@ -66,27 +45,22 @@ struct Case {
   std::string Level;                 // the level text
   std::vector<std::string> Sounds;
   std::vector<std::string> Dialogs;  // "box:", "name:", "top5:" and the text or caption
+  // Where needed: the mouse position last recorded and the movements still forgiven.
+  int MouseX = kUnchecked, MouseY = 0, Grace = kUnchecked;
+  static constexpr int kUnchecked = -12345;
 };
 
-class SaverRules : public TempStoreTest {
+class SaverRules : public FullScreenWindowTest {
  protected:
   void SetUp() override {
-    TempStoreTest::SetUp();
+    FullScreenWindowTest::SetUp();
     Start();
   }
-  void TearDown() override {
-    Stop();
-    TempStoreTest::TearDown();
-  }
 
-  // A window of 1024 x 768 as the saver starts it, with the score dialogs, a recording
-  // sound output, and a script that answers the dialogs: the name "Eva", then OK.
+  // The window with the board of five, and a script that answers the dialogs: the name
+  // "Eva", then OK.
   void Start() {
-    WriteKey("\"Speed\"=dword:00000005\r\n\"Number\"=dword:00000001\r\n");
-    form_ = std::make_unique<TfrmFullScreen>();
-    form_->FormCreate(TMonitor{{0, 0, 1024, 768}, 24});
-    form_->Wave1->SetOutput(&sound_);
-    CreateScoreDialogs(form_.get());
+    OpenWindow("\"Number\"=dword:00000001\r\n");
     NullForms::SetModalScript([this](TForm& form) {
       TakeBoxes();  // in the order they came up
       if (&form == ScoreName) {
@@ -102,12 +76,7 @@ class SaverRules : public TempStoreTest {
     sound_.played.clear();
     dialogs_.clear();
   }
-  void Stop() {
-    NullForms::SetModalScript({});
-    DestroyScoreDialogs();
-    form_.reset();
-    TThread::TerminateAndWaitAll();
-  }
+  void Stop() { CloseWindow(); }
 
   void Run(const Event& event) {
     TfrmFullScreen& form = *form_;
@@ -123,7 +92,9 @@ class SaverRules : public TempStoreTest {
         form.OnMouseMove(0, event.a, event.b);
         break;
       case Event::Press:
-        form.OnMouseDown(TMouseButton::mbLeft, 0, event.a, event.b);
+      case Event::RightPress:
+        form.OnMouseDown(event.kind == Event::Press ? TMouseButton::mbLeft : TMouseButton::mbRight,
+                         0, event.a, event.b);
         break;
       case Event::Release:
         form.OnMouseUp(TMouseButton::mbLeft, 0, event.a, event.b);
@@ -150,31 +121,26 @@ class SaverRules : public TempStoreTest {
     for (const std::string& text : NullForms::TakeInformationBoxes()) dialogs_.push_back("box:" + text);
   }
 
-  std::string ClockText() const {
-    std::string text;
-    for (const TStaticText* t : {form_->StaticText1, form_->StaticText2, form_->StaticText3,
-                                 form_->StaticText4, form_->StaticText5, form_->StaticText6,
-                                 form_->StaticText7, form_->StaticText8})
-      text += t->Caption();
-    return text;
-  }
-
-  RecordingOutput sound_;
-  std::unique_ptr<TfrmFullScreen> form_;
   std::vector<std::string> dialogs_;
 };
 
 TEST_F(SaverRules, SequencesOfInput) {
   const int x = 1000;  // the window's background, right of the board's home
   const Case cases[] = {
+      {"the first position is recorded, and the same place again never counts",
+       {MoveTo(x, 5), MoveTo(x, 5), MoveTo(x, 5), MoveTo(x, 5), MoveTo(x, 5), MoveTo(x, 5)},
+       false, true, "", "", {}, {}, x, 5, 1},
       {"the first position is recorded, one movement forgiven, the next leaves",
        {MoveTo(x, 5), MoveTo(x, 5), MoveTo(x, 5), MoveTo(x + 1, 5), MoveTo(x + 1, 5)},
-       false, true, "", "", {}, {}},
+       false, true, "", "", {}, {}, x + 1, 5, 0},
       {"... and the movement after that leaves",
        {MoveTo(x, 5), MoveTo(x + 1, 5), MoveTo(x + 2, 5)}, true, true, "", "", {}, {}},
-      {"a button release uses the grace, a second one leaves",
-       {ReleaseAt(x, 5), ReleaseAt(x, 5)}, true, true, "", "", {}, {}},
+      {"a button release uses the grace", {ReleaseAt(x, 5)}, false, true, "", "", {}, {},
+       Case::kUnchecked, 0, 0},
+      {"... and a second one leaves", {ReleaseAt(x, 5), ReleaseAt(x, 5)}, true, true, "", "", {}, {}},
       {"a press on the background leaves at once", {PressAt(x, 5)}, true, true, "", "", {}, {}},
+      {"so does a right press, and more activity while leaving does no harm",
+       {RightPressAt(x, 5), PressAt(x, 5), ReleaseAt(x, 5)}, true, true, "", "", {}, {}},
       {"a click on the board in the saver leaves", {ClickCell(0, 0)}, true, true, "", "", {}, {}},
       {"A in the saver leaves", {KeyUp('A')}, true, true, "", "", {}, {}},
       {"T in the saver leaves", {KeyUp('T')}, true, true, "", "", {}, {}},
@@ -199,7 +165,7 @@ TEST_F(SaverRules, SequencesOfInput) {
       {"the game only records the mouse",
        {KeyUp('H'), MoveTo(x, 5), MoveTo(x + 1, 5), MoveTo(x + 2, 5), PressAt(x, 5),
         ReleaseAt(x, 5)},
-       false, false, "", "", {"PIVO"}, {}},
+       false, false, "", "", {"PIVO"}, {}, x + 2, 5, 1},
       {"the tile left of the hole slides", {KeyUp('H'), ClickCell(4, 3)}, false, false, "", "",
        {"PIVO", "POSUN"}, {}},
       {"a tile away from the hole is refused", {KeyUp('H'), ClickCell(0, 0)}, false, false, "",
@@ -224,6 +190,13 @@ TEST_F(SaverRules, SequencesOfInput) {
     EXPECT_EQ(form_->StaticText9->Caption(), c.Level);
     EXPECT_EQ(sound_.played, c.Sounds);
     EXPECT_EQ(dialogs_, c.Dialogs);
+    if (c.MouseX != Case::kUnchecked) {
+      EXPECT_EQ(Puzzle.LastMouseX, c.MouseX);
+      EXPECT_EQ(Puzzle.LastMouseY, c.MouseY);
+    }
+    if (c.Grace != Case::kUnchecked) {
+      EXPECT_EQ(form_->ActivityGrace, c.Grace);
+    }
   }
 }
 
@@ -281,10 +254,28 @@ TEST_F(SaverRules, TheSolveCycleStepsTicksAndTheNextPicture) {
   EXPECT_EQ(NullForms::Paint(*form_->DrawGrid1).size() > 0, true);
 }
 
-TEST_F(SaverRules, WithSoundOffNothingIsAskedFor) {
-  Puzzle.SoundEnabled = false;
-  for (const Event& event : {KeyUp('H'), ClickCell(4, 3), ClickCell(0, 0)}) Run(event);
-  EXPECT_TRUE(sound_.played.empty());
+// Sound off asks for no sound; without an output device every sound is the silent abort.
+// Either way the game goes on.
+TEST_F(SaverRules, WithSoundOffOrNoDeviceNothingPlaysAndTheGameGoesOn) {
+  for (const bool noDevice : {false, true}) {
+    SCOPED_TRACE(noDevice ? "no output device" : "sound off");
+    Stop();
+    Start();
+    Puzzle.SoundEnabled = noDevice;
+    sound_.hasDevice = !noDevice;
+    if (noDevice) {
+      form_->Wave1->SetWaveName("PIVO");
+      EXPECT_THROW(form_->Wave1->Play(), EAbort);
+    }
+    Run(KeyUp('H'));
+    EXPECT_FALSE(Puzzle.AutoMode);
+    const int tile = Puzzle.Board[4][3];
+    Run(ClickCell(4, 3));
+    EXPECT_EQ(Puzzle.Board[4][4], tile) << "the tile slides";
+    Run(ClickCell(0, 0));
+    EXPECT_FALSE(Puzzle.CloseAllowed);
+    EXPECT_TRUE(sound_.played.empty());
+  }
 }
 
 TEST_F(SaverRules, TheCloseIsRefusedUntilTheSaverLeaves) {

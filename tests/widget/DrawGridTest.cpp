@@ -113,6 +113,10 @@ TEST_F(ShownGrid, MouseDownReportsClientPixels) {
   int column, row;
   ASSERT_TRUE(grid.MouseToCell(seen.x(), seen.y(), column, row));
   EXPECT_EQ(QPoint(column, row), QPoint(1, 1));
+
+  QTest::mouseRelease(Q(&grid), Qt::RightButton, {}, QPoint(92, 117));
+  QTest::mouseClick(Q(&grid), Qt::MiddleButton, {}, QPoint(5, 5));
+  EXPECT_EQ(button, TMouseButton::mbMiddle);
 }
 
 // A painter of its own takes over every repaint (with the region asked for) and Qt paints

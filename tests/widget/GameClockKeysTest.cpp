@@ -1,5 +1,6 @@
-// The game's clock and status texts, and the keyboard commands in the saver and in the
-// game, delivered as real key releases (modifiers, auto-repeat, a control with focus).
+// The keyboard commands in the saver and in the game, delivered as real key releases
+// (modifiers, auto-repeat, a control with focus, layouts without Latin letters). (The
+// clock and the status texts: tests/forms/GameRulesTest.)
 
 #include <QKeyEvent>
 
@@ -8,76 +9,6 @@
 #include "GameTestSupport.h"
 
 namespace {
-
-// ---- Clock --------------------------------------------------------------------------
-
-struct ClockCase {
-  const char* name;
-  int hours, minutes, seconds;  // before the tick
-  const char* shown;            // after it
-  int afterHours, afterMinutes, afterSeconds;
-};
-
-class GameClock : public GameTest, public ::testing::WithParamInterface<ClockCase> {};
-
-TEST_P(GameClock, OneTickAdvancesAndShowsTheClock) {
-  const ClockCase& c = GetParam();
-  StartGame();
-  SetClock(c.hours, c.minutes, c.seconds);
-  Form().Timer1Timer();
-  EXPECT_EQ(ClockText(), c.shown);
-  EXPECT_EQ(Puzzle.ClockHours, c.afterHours);
-  EXPECT_EQ(Puzzle.ClockMinutes, c.afterMinutes);
-  EXPECT_EQ(Puzzle.ClockSeconds, c.afterSeconds);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Ticks, GameClock,
-    ::testing::Values(ClockCase{"FirstTick", 0, 0, 0, "00:00:01", 0, 0, 1},
-                      ClockCase{"MinuteRollsOver", 0, 0, 59, "00:01:00", 0, 1, 0},
-                      ClockCase{"HourRollsOver", 0, 59, 59, "01:00:00", 1, 0, 0},
-                      ClockCase{"NineHours", 8, 59, 59, "09:00:00", 9, 0, 0},
-                      ClockCase{"TenHours", 9, 59, 59, "10:00:00", 10, 0, 0},
-                      ClockCase{"HundredHoursShowTheFirstTwoDigits", 99, 59, 59, "10:00:00", 100, 0, 0},
-                      ClockCase{"LongGame", 123, 4, 5, "12:04:06", 123, 4, 6}),
-    [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
-
-TEST_F(GameTest, LevelAndMenuTextsInBothLanguages) {
-  struct Case {
-    int language;
-    const char* commands;
-  };
-  for (const Case& c : {Case{0, "New Game\nScreen Saver\nTop Score\nQuit"},
-                        Case{1, "Nová hra\nSpořič obrazovky\nNejlepší časy\nKonec"}}) {
-    SCOPED_TRACE(c.language);
-    StartGame();
-    Puzzle.Language = c.language;
-    Puzzle.SolvedCount = 4;
-    Form().Timer1Timer();
-    EXPECT_EQ(Q(Form().StaticText9)->text().toStdString(), "Level 5");
-    EXPECT_EQ(Q(Form().StaticText10)->text().toStdString(), "H\nA\nT\nEsc");
-    EXPECT_EQ(Q(Form().StaticText11)->text().toStdString(), c.commands);
-    EXPECT_EQ(Q(Form().StaticText10)->size(), QSize(25, 57));
-    EXPECT_EQ(Q(Form().StaticText11)->size(), QSize(108, 57));
-    EXPECT_GT(Q(Form().StaticText9)->width(), 30);  // sized to its text
-  }
-}
-
-TEST_F(GameTest, TheClockStandsInTheSaverWhenSolvedAndWhenInactive) {
-  SetClock(0, 5, 0);
-  Form().Timer1Timer();  // saver: nothing written, whatever the counters hold
-  EXPECT_EQ(ClockText(), "");
-  EXPECT_EQ(Puzzle.ClockMinutes, 5);
-
-  StartGame();
-  Form().Timer1Timer();
-  Puzzle.GameSolved = true;
-  Form().Timer1Timer();
-  Puzzle.GameSolved = false;
-  Puzzle.PuzzleActive = false;
-  Form().Timer1Timer();
-  EXPECT_EQ(ClockText(), "00:00:01");
-}
 
 // ---- Keys ---------------------------------------------------------------------------
 

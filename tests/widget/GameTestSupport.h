@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QResource>
@@ -30,10 +29,9 @@
 // Records each sound by its resource name ("?" for bytes of no known sound).
 class RecordingSoundOutput final : public SoundOutput {
  public:
-  bool HasDevice() override { return hasDevice; }
-  bool Play(std::span<const std::uint8_t> wave, std::uint16_t flags) override {
+  bool HasDevice() override { return true; }
+  bool Play(std::span<const std::uint8_t> wave, std::uint16_t) override {
     played.push_back(NameOf(wave));
-    lastFlags = flags;
     return true;
   }
   void Stop() override {}
@@ -48,9 +46,7 @@ class RecordingSoundOutput final : public SoundOutput {
     return "?";
   }
 
-  bool hasDevice = true;
   std::vector<std::string> played;
-  std::uint16_t lastFlags = 0;
 };
 
 // Answers the modal dialogs in the order they come up: each answer gets the dialog and
@@ -78,15 +74,6 @@ class ModalScript {
       if (auto* box = qobject_cast<QMessageBox*>(dialog)) box->button(QMessageBox::Ok)->click();
       else if (IsForm(dialog, ScoreDlg)) ScoreDlg->Button1->Click();
       else if (IsForm(dialog, ScoreName)) ScoreName->Button1->Click();
-    };
-  }
-  // Types `name` into the name dialog, then presses OK or Cancel.
-  static Answer Name(const QString& name, bool cancel) {
-    return [name, cancel](QDialog* dialog) {
-      if (!IsForm(dialog, ScoreName)) return;
-      // As typed: the field takes at most 20 letters.
-      static_cast<QLineEdit*>(QtWidgetOf(*ScoreName->Edit1))->insert(name);
-      (cancel ? ScoreName->Button2 : ScoreName->Button1)->Click();
     };
   }
   // Runs `check` first, then presses OK.
@@ -165,23 +152,6 @@ class GameTest : public ::testing::Test {
   void StartGame() {
     form_->FormKeyUp('H', {});
     sound_.played.clear();
-  }
-
-  // Every tile home but the last: the hole left of the bottom-right cell, which holds
-  // tile N*N - 1. A click there solves the board.
-  static void SetNearlySolved() {
-    const int n = Puzzle.BoardSize;
-    for (int r = 0; r < kMaxBoardSize; ++r)
-      for (int c = 0; c < kMaxBoardSize; ++c)
-        Puzzle.Board[r][c] = r < n && c < n ? CellNumber(n, r, c) : 0;
-    Puzzle.Board[n - 1][n - 2] = 0;
-    Puzzle.Board[n - 1][n - 1] = n * n - 1;
-  }
-
-  // A mouse-down in the middle of cell (row, column), in the grid's client pixels.
-  void Click(int row, int column, Qt::MouseButton button = Qt::LeftButton) {
-    const QPoint at = QtRect(form_->DrawGrid1->CellRect(column, row)).center();
-    form_->DrawGrid1MouseDown(QtMouseButton(button), 0, at.x(), at.y());
   }
 
   static void SetClock(int hours, int minutes, int seconds) {

@@ -1,6 +1,7 @@
-// Leaving the saver: the first mouse position, the forgiven event, button press and
-// release, moves over the board, the refused close, the scores saved on the way out,
-// the Windows 95 password check with a fake system, and leaving while the thread runs.
+// Leaving the saver: moves over the board as real mouse events, the refused close, the
+// scores saved on the way out, and leaving while the thread runs. (The first mouse
+// position, the forgiven event, button press and release: tests/forms/SaverRulesTest;
+// the Windows 95 password check: tests/forms/SaverPasswordRulesTest.)
 
 #include <gtest/gtest.h>
 
@@ -54,50 +55,6 @@ class SaverLeaveTest : public ::testing::Test {
   TempConfigHome config_;
   std::unique_ptr<TfrmFullScreen> form_;
 };
-
-TEST_F(SaverLeaveTest, FirstPositionIsRecordedOneMovementForgivenAndTheNextLeaves) {
-  TfrmFullScreen& form = Create();
-  form.FormMouseMove(0, 100, 100);
-  EXPECT_EQ(Puzzle.LastMouseX, 100);
-  EXPECT_EQ(Puzzle.LastMouseY, 100);
-  EXPECT_EQ(form.ActivityGrace, 1);
-  for (int i = 0; i < 5; ++i) form.FormMouseMove(0, 100, 100);  // the same place never counts
-  EXPECT_EQ(form.ActivityGrace, 1);
-  form.FormMouseMove(0, 101, 100);
-  EXPECT_EQ(form.ActivityGrace, 0);
-  form.FormMouseMove(0, 101, 100);
-  EXPECT_FALSE(Left());
-  form.FormMouseMove(0, 101, 101);
-  EXPECT_TRUE(Left());
-}
-
-TEST_F(SaverLeaveTest, ButtonReleaseUsesTheGraceButAPressLeavesAtOnce) {
-  TfrmFullScreen& form = Create();
-  form.FormMouseUp(TMouseButton::mbLeft, 0, 5, 5);
-  EXPECT_FALSE(Left());
-  form.FormMouseUp(TMouseButton::mbLeft, 0, 5, 5);
-  EXPECT_TRUE(Left());
-
-  TfrmFullScreen& second = Create();
-  EXPECT_FALSE(Left());
-  second.FormMouseDown(TMouseButton::mbRight, 0, 5, 5);
-  EXPECT_TRUE(Left());
-  second.FormMouseDown(TMouseButton::mbLeft, 0, 5, 5);  // activity while closing: same path, no harm
-  EXPECT_TRUE(Left());
-}
-
-TEST_F(SaverLeaveTest, TheGameOnlyRecordsMouseActivity) {
-  TfrmFullScreen& form = Create();
-  Puzzle.AutoMode = false;
-  form.FormMouseMove(0, 1, 1);
-  form.FormMouseMove(0, 2, 2);
-  form.FormMouseMove(0, 3, 3);
-  form.FormMouseUp(TMouseButton::mbLeft, 0, 3, 3);
-  form.FormMouseDown(TMouseButton::mbLeft, 0, 3, 3);
-  EXPECT_FALSE(Left());
-  EXPECT_EQ(Puzzle.LastMouseX, 3);
-  EXPECT_EQ(form.ActivityGrace, 1);
-}
 
 TEST_F(SaverLeaveTest, MovesOverTheBoardOrThePictureNeverReachTheWindowButABoardClickLeaves) {
   TfrmFullScreen& form = CreateShown();
@@ -164,116 +121,6 @@ TEST_F(SaverLeaveTest, TheWindowHidesBeforeTheCloseSaves) {
   EXPECT_TRUE(watch.hidUnsaved);
   EXPECT_TRUE(Puzzle.Unsaved.Empty()) << "stored after hiding";
   EXPECT_GE(config_.ReadStore().indexOf(QStringLiteral("Score5")), 0);
-}
-
-// ---- The Windows 95 family: the password library of a fake system ------------------
-
-enum class Library { Missing, WithoutExport, SaysRight, SaysWrong };
-
-class FakeWindows95 final : public SystemServices {
- public:
-  Library library = Library::SaysRight;
-  std::vector<std::string> loaded;
-  int dialogs = 0;
-  std::function<void()> duringDialog;
-
-  bool IsNtFamily() const override { return false; }
-  WindowHandle ForegroundWindow() const override { return 0; }
-  void SetForegroundWindow(WindowHandle) override {}
-  std::string SystemDirectory() const override { return "C:\\WINDOWS\\SYSTEM"; }
-  std::unique_ptr<PasswordLibrary> LoadPasswordLibrary(const std::string& path) override;
-};
-
-class FakePasswordLibrary final : public PasswordLibrary {
- public:
-  explicit FakePasswordLibrary(FakeWindows95& system) : system_(system) {}
-  bool HasVerifyScreenSavePwd() const override { return system_.library != Library::WithoutExport; }
-  bool VerifyScreenSavePwd(WindowHandle) override {
-    ++system_.dialogs;
-    if (system_.duringDialog) system_.duringDialog();
-    return system_.library == Library::SaysRight;
-  }
-  bool HasPwdChangePassword() const override { return false; }
-  void PwdChangePassword(const std::string&, WindowHandle) override {}
-
- private:
-  FakeWindows95& system_;
-};
-
-std::unique_ptr<PasswordLibrary> FakeWindows95::LoadPasswordLibrary(const std::string& path) {
-  loaded.push_back(path);
-  if (library == Library::Missing) return nullptr;
-  return std::make_unique<FakePasswordLibrary>(*this);
-}
-
-struct PasswordCase {
-  const char* Name;
-  std::vector<std::string> Desktop;  // lines of "Control Panel\desktop"; empty: no such key
-  Library Kind;
-  bool Leaves;
-  int Dialogs;
-};
-void PrintTo(const PasswordCase& c, std::ostream* out) { *out << c.Name; }
-
-const std::string kDesktop = "[HKEY_CURRENT_USER\\Control Panel\\desktop]";
-
-class SaverPassword : public SaverLeaveTest, public ::testing::WithParamInterface<PasswordCase> {};
-
-TEST_P(SaverPassword, AsksOnlyWhenAPasswordIsSetAndStaysOnAWrongOne) {
-  const PasswordCase c = GetParam();
-  std::vector<std::string> lines = {"[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]"};
-  lines.insert(lines.end(), c.Desktop.begin(), c.Desktop.end());
-  config_.WriteStore(lines);
-
-  FakeWindows95 system;
-  system.library = c.Kind;
-  SetSystemServices(&system);
-  TfrmFullScreen& form = Create();
-  Qt::CursorShape duringDialog = Qt::BlankCursor;
-  system.duringDialog = [&] { duringDialog = Q(&form)->cursor().shape(); };
-  form.ActivityGrace = 0;
-  Puzzle.PuzzleActive = false;  // as a key press leaves it
-
-  form.TryLeaveSaver();
-  EXPECT_EQ(Left(), c.Leaves) << c.Name;
-  EXPECT_EQ(system.dialogs, c.Dialogs) << c.Name;
-  if (c.Dialogs > 0) {
-    EXPECT_EQ(duringDialog, Qt::ArrowCursor) << c.Name;
-  }
-  if (!system.loaded.empty()) {
-    EXPECT_EQ(system.loaded[0], "C:\\WINDOWS\\SYSTEM\\PASSWORD.CPL") << c.Name;
-  }
-  if (!c.Leaves) {
-    EXPECT_EQ(form.ActivityGrace, 1) << c.Name;
-    EXPECT_TRUE(Puzzle.PuzzleActive) << c.Name;
-    EXPECT_EQ(Q(&form)->cursor().shape(), Qt::BlankCursor) << c.Name;
-    EXPECT_EQ(Q(form.DrawGrid1)->cursor().shape(), Qt::BlankCursor) << c.Name;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Windows95, SaverPassword,
-    ::testing::Values(
-        PasswordCase{"right-password", {kDesktop, "\"ScreenSaveUsePassword\"=dword:00000001"}, Library::SaysRight, true, 1},
-        PasswordCase{"wrong-password-or-cancel", {kDesktop, "\"ScreenSaveUsePassword\"=dword:00000001"}, Library::SaysWrong, false, 1},
-        PasswordCase{"no-password-set", {kDesktop, "\"ScreenSaveUsePassword\"=dword:00000000"}, Library::SaysWrong, true, 0},
-        PasswordCase{"value-missing", {kDesktop}, Library::SaysWrong, true, 0},
-        PasswordCase{"key-missing", {}, Library::SaysWrong, true, 0},
-        PasswordCase{"value-not-a-number", {kDesktop, "\"ScreenSaveUsePassword\"=\"1\""}, Library::SaysWrong, true, 0},
-        PasswordCase{"library-missing", {kDesktop, "\"ScreenSaveUsePassword\"=dword:00000001"}, Library::Missing, true, 0},
-        PasswordCase{"export-missing", {kDesktop, "\"ScreenSaveUsePassword\"=dword:00000001"}, Library::WithoutExport, true, 0}));
-
-TEST_F(SaverLeaveTest, WrongPasswordInTheGameKeepsThePointer) {
-  config_.WriteStore({kDesktop, "\"ScreenSaveUsePassword\"=dword:00000001"});
-  FakeWindows95 system;
-  system.library = Library::SaysWrong;
-  SetSystemServices(&system);
-  TfrmFullScreen& form = Create();
-  Puzzle.AutoMode = false;
-  form.NewPuzzle();
-  form.TryLeaveSaver();
-  EXPECT_FALSE(Left());
-  EXPECT_EQ(Q(&form)->cursor().shape(), Qt::ArrowCursor);
 }
 
 // ---- Leaving while the saver thread runs (also under ThreadSanitizer) ------------------

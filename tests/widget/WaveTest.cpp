@@ -1,6 +1,7 @@
-// TWave: its properties, the flags it builds, and what it hands to the sound output;
-// the WAVE reader and the feed that lets a sound be heard to its last sample; and the
-// machine's output when there is no audio server, and loading it as a plugin.
+// The sounds on Qt: the program's own bytes that TWave hands to the output; the WAVE
+// reader and the feed that lets a sound be heard to its last sample; and the machine's
+// output when there is no audio server, and loading it as a plugin. (TWave's own rules:
+// tests/forms/WaveRulesTest.)
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,7 @@
 
 namespace {
 
-// Records what TWave asks for. Like the system's player it keeps one sound playing:
-// a new one replaces it unless NoStop is asked for.
+// Records what TWave asks for.
 class FakeSoundOutput : public SoundOutput {
  public:
   struct Request {
@@ -30,20 +30,15 @@ class FakeSoundOutput : public SoundOutput {
     std::uint16_t Flags;
   };
 
-  bool HasDevice() override { return hasDevice; }
+  bool HasDevice() override { return true; }
   bool Play(std::span<const std::uint8_t> wave, std::uint16_t flags) override {
-    if ((flags & SoundFlag::NoStop) && playing) return false;
     requests.push_back({QByteArray::fromRawData(reinterpret_cast<const char*>(wave.data()),
                                                 static_cast<qsizetype>(wave.size())),
                         flags});
-    playing = starts;
-    return starts;
+    return true;
   }
-  void Stop() override { playing = false; }
+  void Stop() override {}
 
-  bool hasDevice = true;
-  bool starts = true;
-  bool playing = false;
   std::vector<Request> requests;
 };
 
@@ -82,48 +77,7 @@ QByteArray MakeWave(int format, int channels, int rate, int bits, int dataBytes,
   return "RIFF" + u32(body.size()) + body;
 }
 
-TEST(WaveTest, StartsAsTheComponentDefaults) {
-  FakeSoundOutput output;
-  TWave wave(&output);
-  EXPECT_EQ(wave.WhereWave(), wwInFile);
-  EXPECT_EQ(wave.WaveName(), "");
-  EXPECT_EQ(wave.ResourceType(), "");
-  EXPECT_EQ(wave.Options().Bits(), 11);
-  EXPECT_EQ(wave.Options(), (TWaveOptions{woSync, woNoDefault, woNoStop}));
-  EXPECT_FALSE(wave.Options().Contains(woLoop));
-}
-
-TEST(WaveTest, OptionsAreOneByteOfFlagBits) {
-  EXPECT_EQ(sizeof(TWaveOptions), 1u);
-  EXPECT_EQ((TWaveOptions{woSync}).Bits(), 1);
-  EXPECT_EQ((TWaveOptions{woNoDefault}).Bits(), 2);
-  EXPECT_EQ((TWaveOptions{woLoop}).Bits(), 4);
-  EXPECT_EQ((TWaveOptions{woNoStop}).Bits(), 8);
-  EXPECT_EQ((TWaveOptions{}).Bits(), 0);
-  const TWaveOptions fromByte = TWaveOptions::FromBits(0x0C);
-  EXPECT_TRUE(fromByte.Contains(woLoop));
-  EXPECT_TRUE(fromByte.Contains(woNoStop));
-  EXPECT_FALSE(fromByte.Contains(woSync));
-}
-
-TEST(WaveTest, NamesKeepAtMost255BytesAndNeverSplitACharacter) {
-  FakeSoundOutput output;
-  TWave wave(&output);
-  wave.SetWaveName(std::string(255, 'A'));
-  EXPECT_EQ(wave.WaveName(), std::string(255, 'A'));
-  wave.SetWaveName(std::string(1000, 'B'));
-  EXPECT_EQ(wave.WaveName(), std::string(255, 'B'));
-  wave.SetResourceType(std::string(300, 'C'));
-  EXPECT_EQ(wave.ResourceType(), std::string(255, 'C'));
-
-  std::string czech;
-  for (int i = 0; i < 200; ++i) czech += "ž";  // two bytes each
-  wave.SetWaveName(czech);
-  EXPECT_EQ(wave.WaveName(), czech.substr(0, 254));
-  wave.SetWaveName("POSUN");
-  EXPECT_EQ(wave.WaveName(), "POSUN");
-}
-
+// Qt's resources hold every sound whole and uncompressed, so they play in place.
 TEST(WaveTest, Wave1PlaysEachSoundFromTheProgramsOwnBytes) {
   struct Case {
     const char* Name;
@@ -144,132 +98,6 @@ TEST(WaveTest, Wave1PlaysEachSoundFromTheProgramsOwnBytes) {
     EXPECT_EQ(output.requests[0].Flags, SoundFlag::Async | SoundFlag::NoDefault | SoundFlag::Memory);
     EXPECT_EQ(wave.PlayFlags(), 7);
   }
-}
-
-TEST(WaveTest, ResourceNamesAndTypesMatchWithoutRegardToCase) {
-  FakeSoundOutput output;
-  TWave wave(&output);
-  SetUpAsWave1(wave, "blbe");
-  wave.SetResourceType("Wave");
-  EXPECT_TRUE(wave.Play());
-  ASSERT_EQ(output.requests.size(), 1u);
-  EXPECT_EQ(output.requests[0].Wave.constData(), ResourceData("BLBE"));
-}
-
-TEST(WaveTest, OptionsBecomeThePlayFlags) {
-  struct Case {
-    TWaveOptions Options;
-    std::uint16_t Flags;  // with Memory, as for every sound from the resources
-  };
-  const Case cases[] = {
-      {TWave::kDefaultOptions, SoundFlag::Sync | SoundFlag::NoDefault | SoundFlag::NoStop | 4},
-      {{}, SoundFlag::Async | 4},
-      {{woNoDefault}, SoundFlag::Async | SoundFlag::NoDefault | 4},
-      {{woLoop}, SoundFlag::Async | SoundFlag::Loop | 4},
-      {{woSync, woLoop}, SoundFlag::Sync | SoundFlag::Loop | 4},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "options " << int(c.Options.Bits()));
-    FakeSoundOutput output;
-    TWave wave(&output);
-    SetUpAsWave1(wave, "POSUN");
-    wave.SetOptions(c.Options);
-    wave.Play();
-    ASSERT_EQ(output.requests.size(), 1u);
-    EXPECT_EQ(output.requests[0].Flags, c.Flags);
-    EXPECT_EQ(wave.PlayFlags(), c.Flags);
-  }
-}
-
-TEST(WaveTest, ANewSoundCutsOffThePlayingOneUnlessNoStopIsSet) {
-  FakeSoundOutput output;
-  TWave wave1(&output);
-  SetUpAsWave1(wave1, "PIVO");
-  ASSERT_TRUE(wave1.Play());
-  wave1.SetWaveName("POSUN");
-  EXPECT_TRUE(wave1.Play());
-  ASSERT_EQ(output.requests.size(), 2u);
-  EXPECT_EQ(output.requests[1].Wave.constData(), ResourceData("POSUN"));
-
-  // A TWave with the default options does not interrupt: the start fails instead.
-  TWave plain(&output);
-  plain.SetWhereWave(wwInExe);
-  plain.SetResourceType("WAVE");
-  plain.SetWaveName("BLBE");
-  EXPECT_FALSE(plain.Play());
-  EXPECT_EQ(output.requests.size(), 2u);
-}
-
-TEST(WaveTest, NoOutputDeviceRaisesTheSilentAbortAndPlaysNothing) {
-  FakeSoundOutput output;
-  output.hasDevice = false;
-  TWave wave(&output);
-  SetUpAsWave1(wave, "POSUN");
-  try {
-    wave.Play();
-    ADD_FAILURE() << "no abort";
-  } catch (const EAbort& abort) {
-    EXPECT_STREQ(abort.what(), "");
-  }
-  wave.SetWhereWave(wwInFile);
-  EXPECT_THROW(wave.Play(), EAbort);
-  EXPECT_TRUE(output.requests.empty());
-}
-
-TEST(WaveTest, AMissingResourceRaisesTheSilentAbort) {
-  struct Case {
-    const char* Name;
-    const char* Type;
-  };
-  for (const Case& c : {Case{"NOSUCH", "WAVE"}, Case{"", "WAVE"}, Case{"POSUN", "BITMAP"},
-                        Case{"POSUN", ""}, Case{"../sounds/POSUN", "WAVE"}}) {
-    SCOPED_TRACE(testing::Message() << c.Name << " of type " << c.Type);
-    FakeSoundOutput output;
-    TWave wave(&output);
-    SetUpAsWave1(wave, c.Name);
-    wave.SetResourceType(c.Type);
-    EXPECT_THROW(wave.Play(), EAbort);
-    EXPECT_TRUE(output.requests.empty());
-  }
-}
-
-TEST(WaveTest, AStartTheOutputRefusesIsFalseNotAnError) {
-  FakeSoundOutput output;
-  output.starts = false;
-  TWave wave(&output);
-  SetUpAsWave1(wave, "BLBE");
-  EXPECT_FALSE(wave.Play());
-}
-
-TEST(WaveTest, FromAFilePlaysAPcmWaveAndOtherwiseNothing) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  QFile resource(QStringLiteral(":/sounds/POSUN"));
-  ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
-  const QByteArray posun = resource.readAll();
-  const QString wavePath = dir.filePath(QStringLiteral("click.wav"));
-  const QString textPath = dir.filePath(QStringLiteral("notes.txt"));
-  for (const auto& [path, bytes] : {std::pair{wavePath, posun}, std::pair{textPath, QByteArray("RIFF?")}}) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-  }
-
-  FakeSoundOutput output;
-  TWave wave(&output);
-  wave.SetOptions({woNoDefault});
-  wave.SetWaveName(wavePath.toStdString());
-  EXPECT_TRUE(wave.Play());
-  ASSERT_EQ(output.requests.size(), 1u);
-  EXPECT_EQ(output.requests[0].Wave, posun);
-  EXPECT_EQ(output.requests[0].Flags, SoundFlag::Async | SoundFlag::NoDefault);
-
-  for (const QString& path : {textPath, dir.filePath(QStringLiteral("missing.wav")), dir.path(), QString()}) {
-    SCOPED_TRACE(path.toStdString());
-    wave.SetWaveName(path.toStdString());
-    EXPECT_FALSE(wave.Play());
-  }
-  EXPECT_EQ(output.requests.size(), 1u);
 }
 
 TEST(WaveDataTest, FindsTheSamplesOfPcmWavesOnly) {

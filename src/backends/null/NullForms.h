@@ -32,6 +32,8 @@ bool Showing(const TForm& form);
 std::vector<std::string> TakeErrorBoxes();
 // The texts of the information boxes shown since the last call (each closed at once).
 std::vector<std::string> TakeInformationBoxes();
+// Runs while each information box shows, with its text, before the box closes.
+void SetInformationBoxScript(std::function<void(const std::string&)> script);
 
 // What Screen() answers; at first one monitor of 1024 x 768 at 24 bits per pixel.
 void SetScreen(const TScreen& screen);
@@ -44,7 +46,8 @@ int RepaintCount(const TControl& control);
 
 // Paints the control as its window would be painted and returns the drawing, one line a
 // call: "fill L,T,W,H #BBGGRR", "frame L,T,W,H #BBGGRR", "draw X,Y NAME" (the bitmap's
-// resource name). A grid paints its client area, a form its background and OnPaint.
+// resource name). A grid paints its client area, a form its background and OnPaint, an
+// image its picture.
 std::vector<std::string> Paint(TControl& control);
 
 }  // namespace NullForms

@@ -24,6 +24,7 @@ TControl* focused = nullptr;
 std::string applicationTitle;
 std::vector<std::string> errorBoxes;
 std::vector<std::string> informationBoxes;
+std::function<void(const std::string&)> informationBoxScript;
 TScreen screen{{{0, 0, 1024, 768}, 24}, {0, 0, 1024, 768}, {{{0, 0, 1024, 768}, 24}}};
 std::vector<TTimer*> timers;
 std::map<const TControl*, int> repaints;
@@ -164,6 +165,9 @@ bool Showing(const TForm& form) {
 }
 std::vector<std::string> TakeErrorBoxes() { return std::exchange(errorBoxes, {}); }
 std::vector<std::string> TakeInformationBoxes() { return std::exchange(informationBoxes, {}); }
+void SetInformationBoxScript(std::function<void(const std::string&)> script) {
+  informationBoxScript = std::move(script);
+}
 
 void SetScreen(const TScreen& value) { screen = value; }
 
@@ -189,6 +193,8 @@ std::vector<std::string> Paint(TControl& control) {
     canvas.Brush.Color = form.Color();
     canvas.FillRect({0, 0, form.Width(), form.Height()});
     if (form.OnPaint) form.OnPaint(canvas);
+  } else if (control.Kind() == TControl::TKind::Image) {
+    canvas.Draw(0, 0, static_cast<TImage&>(control).Picture().Bitmap);
   }
   return canvas.calls;
 }
@@ -199,7 +205,10 @@ const std::string& ApplicationTitle() { return applicationTitle; }
 void SetApplicationTitle(const std::string& title) { applicationTitle = title; }
 void SetBusyCursor(bool) {}
 void ShowErrorBox(TForm*, const std::string& message) { errorBoxes.push_back(message); }
-void ShowInformationBox(TForm*, const std::string& text) { informationBoxes.push_back(text); }
+void ShowInformationBox(TForm*, const std::string& text) {
+  informationBoxes.push_back(text);
+  if (informationBoxScript) informationBoxScript(text);
+}
 
 std::unique_ptr<TFormPeer> CreateFormPeer(TForm& form) {
   return std::make_unique<NullFormPeer>(form);
