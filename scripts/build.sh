@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds into a build folder: build.sh [folder] [extra cmake options...]
+# Configures and builds with one of CMakePresets.json's presets (default: normal, into
+# build/): build.sh [preset] [extra cmake options...]. The build takes as many jobs as
+# CMAKE_BUILD_PARALLEL_LEVEL says where it is set, else the build tool's default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-folder=${1:-build}
+preset=${1:-normal}
 shift || true
-cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$folder" -j "$(nproc)"
+cmake --preset "$preset" "$@" >/dev/null
+cmake --build --preset "$preset"

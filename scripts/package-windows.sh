@@ -22,11 +22,10 @@ dist=$(mkdir -p "${DIST:-dist}" && cd "${DIST:-dist}" && pwd)
 if [ ! -f "$folder/CMakeCache.txt" ]; then
   echo "Configuring the Windows Release build in $folder ..."
   # -ffile-prefix-map keeps the build machine's paths out of the program.
-  cmake -S . -B "$folder" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$root=." \
+  cmake --preset windows-package -B "$folder" "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$root=." \
     >/dev/null
 fi
-cmake --build "$folder" --target ssaver -j "$(nproc)" >"$folder/package-build.log" 2>&1 || {
+cmake --build "$folder" --target ssaver >"$folder/package-build.log" 2>&1 || {
   tail -n 40 "$folder/package-build.log"
   exit 1
 }

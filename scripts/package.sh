@@ -29,12 +29,11 @@ ldflags=$(dpkg-buildflags --get LDFLAGS)
 cxxflags="$cxxflags -ffile-prefix-map=$root=."
 
 echo "Building the package's Release build in $folder ..."
-cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DBUILD_TESTING=OFF -DVARNOK_SANITIZE= \
+cmake --preset package -B "$folder" \
   "-DCMAKE_CXX_FLAGS=$cppflags $cxxflags" \
   "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" "-DCMAKE_SHARED_LINKER_FLAGS=$ldflags" \
   "-DCMAKE_MODULE_LINKER_FLAGS=$ldflags" "$@" >/dev/null
-cmake --build "$folder" -j "$(nproc)" >"$folder/package-build.log" 2>&1 || {
+cmake --build "$folder" >"$folder/package-build.log" 2>&1 || {
   tail -n 40 "$folder/package-build.log"
   exit 1
 }

@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh build
+scripts/build.sh normal
 if [ $# -eq 0 ]; then set -- /s; fi
 exec build/varnok-puzzle "$@"

@@ -19,7 +19,7 @@ scripts/setup.sh python3
 if [ $# -ge 1 ]; then
   program=$(realpath "$1")
 else
-  scripts/build.sh build >/dev/null
+  scripts/build.sh normal >/dev/null
   program=$repo/build/varnok-puzzle
 fi
 source tests/e2e/lib/common.sh

@@ -9,13 +9,12 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 
 echo "== normal build (warnings are errors)"
-scripts/build.sh build -DVARNOK_WERROR=ON
-ctest --test-dir build --output-on-failure -j 2
+scripts/build.sh ci
+ctest --preset ci -j 2
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug "-DVARNOK_SANITIZE=address;undefined"
-LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
-  ctest --test-dir build-asan --output-on-failure -j 2
+scripts/build.sh asan
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" ctest --preset asan -j 2
 
 # Further stages (thread sanitizer, fuzzing, ...), each a script of its own.
 for stage in scripts/test.d/*.sh; do

@@ -19,7 +19,5 @@ wineserver -p
 trap 'wineserver -k || true' EXIT
 wineboot -i >/dev/null 2>&1
 
-cmake -S . -B "$folder" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$folder" -j "$(nproc)"
-ctest --test-dir "$folder" --output-on-failure -j 2
+scripts/build.sh windows
+ctest --preset windows -j 2

@@ -8,9 +8,7 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 seconds=${VARNOK_FUZZ_SECONDS:-60}
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVARNOK_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-fuzz --target varnok_fuzz -j "$(nproc)"
+scripts/build.sh fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

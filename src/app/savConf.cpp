@@ -66,7 +66,7 @@ TButton* MakeButton(TForm& parent, const std::string& text, int left, int top, i
 void ShowRegistryError(TForm& owner, const ERegistryException& error) {
   std::string message = error.what();
   if (!message.empty() && message.back() > '.') message += '.';
-  std::fprintf(stderr, "Varnok Puzzle: %s\n", message.c_str());
+  std::fprintf(stderr, "varnok-puzzle: %s\n", message.c_str());
   ShowErrorBox(&owner, message);
 }
 

@@ -354,3 +354,15 @@ bool TfrmFullScreen::FormClose() {
   StoreMissingTables();
   return true;
 }
+
+void CreateScoreDialogs(TForm* owner) {
+  ScoreDlg = new TScoreDlg(owner);
+  ScoreName = new TScoreName(owner);
+}
+
+void DestroyScoreDialogs() {
+  delete ScoreDlg;
+  ScoreDlg = nullptr;
+  delete ScoreName;
+  ScoreName = nullptr;
+}

@@ -27,18 +27,6 @@ void WriteTwoCharacters(std::int32_t value, TStaticText* first, TStaticText* sec
 
 }  // namespace
 
-void CreateScoreDialogs(TForm* owner) {
-  ScoreDlg = new TScoreDlg(owner);
-  ScoreName = new TScoreName(owner);
-}
-
-void DestroyScoreDialogs() {
-  delete ScoreDlg;
-  ScoreDlg = nullptr;
-  delete ScoreName;
-  ScoreName = nullptr;
-}
-
 // ---- Clock and status texts -------------------------------------------------------
 
 void TfrmFullScreen::Timer1Timer() {

@@ -8,7 +8,7 @@
 #include "qt/QtForms.h"
 #include "linux/CursorOnEnter.h"
 #include "linux/HeldKeys.h"
-#include "linux/ScreenCovers.h"
+#include "linux/MonitorCovers.h"
 #include "linux/SignalWatcher.h"
 #include "linux/X11ScreenBlanking.h"
 #include "linux/XBoardDrawing.h"
@@ -31,7 +31,7 @@ int RunSaver(QApplication& application) {
     window->showFullScreen();
     window->raise();
     window->activateWindow();
-    TBlankScreens otherMonitors(form);
+    TOtherMonitorCovers otherMonitors(form);
     // A request to end (daemon, logout, Ctrl+C) leaves as the user would: the close saves
     // the top scores. Quitting every loop also ends a dialog that may be open.
     TSignalWatcher signalWatcher([&form](int) {

@@ -50,7 +50,7 @@ void RegisterCoverClass() {
 
 }  // namespace
 
-TScreenCover::TScreenCover(const TForm& form) {
+TMonitorCover::TMonitorCover(const TForm& form) {
   RegisterCoverClass();
   HWND saver = Win32WindowOf(form);
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kCoverClass, L"", WS_POPUP,
@@ -65,6 +65,6 @@ TScreenCover::TScreenCover(const TForm& form) {
   UpdateWindow(window_);
 }
 
-TScreenCover::~TScreenCover() {
+TMonitorCover::~TMonitorCover() {
   if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
 }

@@ -8,13 +8,13 @@
 
 class TForm;
 
-class TScreenCover {
+class TMonitorCover {
  public:
   // Covers the virtual screen now, below `form`'s window.
-  explicit TScreenCover(const TForm& form);
-  ~TScreenCover();
-  TScreenCover(const TScreenCover&) = delete;
-  TScreenCover& operator=(const TScreenCover&) = delete;
+  explicit TMonitorCover(const TForm& form);
+  ~TMonitorCover();
+  TMonitorCover(const TMonitorCover&) = delete;
+  TMonitorCover& operator=(const TMonitorCover&) = delete;
 
   HWND Window() const { return window_; }
 

@@ -61,7 +61,7 @@ int RunSaver() {
     form.FormCreate(Screen().Primary);
     CreateScoreDialogs(&form);
     Win32AnswerScreenSave(form);
-    const TScreenCover cover(form);
+    const TMonitorCover cover(form);
     form.Show();
     RunMessagesUntil(closed);
     // The saver thread may still sleep or wait for a step: serve it until it has ended.

@@ -46,7 +46,7 @@ void SayStoreUnusable(const fs::path& file, const char* why) {
   static bool said = false;
   if (said) return;
   said = true;
-  std::fprintf(stderr, "Varnok Puzzle: %s %s; settings and top scores are neither read nor stored\n",
+  std::fprintf(stderr, "varnok-puzzle: %s %s; settings and top scores are neither read nor stored\n",
                file.c_str(), why);
 }
 
@@ -58,7 +58,7 @@ void SayNotWritten(const fs::path& file, const std::string& why, bool fromPermis
   if (fromPermissions && readOnlySaid) return;
   if (std::find(said.begin(), said.end(), why) != said.end()) return;
   said.push_back(why);
-  std::fprintf(stderr, "Varnok Puzzle: %s was not written: %s\n", file.c_str(), why.c_str());
+  std::fprintf(stderr, "varnok-puzzle: %s was not written: %s\n", file.c_str(), why.c_str());
 }
 
 // Said when a write fails for reasons the system gives in errno.
@@ -281,7 +281,7 @@ bool RegistryFileStore::Writable() const {
 void RegistryFileStore::SayReadOnly() const {
   if (readOnlySaid) return;
   readOnlySaid = true;
-  std::fprintf(stderr, "Varnok Puzzle: %s can be read but not written; settings and top scores will not be kept\n",
+  std::fprintf(stderr, "varnok-puzzle: %s can be read but not written; settings and top scores will not be kept\n",
                file_.c_str());
 }
 

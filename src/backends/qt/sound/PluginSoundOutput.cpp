@@ -50,7 +50,7 @@ bool PluginSoundOutput::Load() {
     loadError_ = loader.errorString();
     if (loadError_.isEmpty()) loadError_ = QStringLiteral("not a sound plugin");
     // Once: the game goes on without sound.
-    std::fprintf(stderr, "Varnok Puzzle: no sound (%s): %s\n", qPrintable(pluginPath_), qPrintable(loadError_));
+    std::fprintf(stderr, "varnok-puzzle: no sound (%s): %s\n", qPrintable(pluginPath_), qPrintable(loadError_));
     return false;
   }
   real_ = factory->CreateSoundOutput();

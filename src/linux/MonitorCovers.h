@@ -15,9 +15,9 @@
 class QScreen;
 class TForm;
 
-class TScreenCover final : public QWidget {
+class TMonitorCover final : public QWidget {
  public:
-  TScreenCover(QScreen* screen, TForm& form);
+  TMonitorCover(QScreen* screen, TForm& form);
 
   // Covers its screen's whole area.
   void FollowScreen();
@@ -36,12 +36,12 @@ class TScreenCover final : public QWidget {
   TForm& form_;
 };
 
-class TBlankScreens final : public QObject {
+class TOtherMonitorCovers final : public QObject {
  public:
   // Covers every monitor but the primary one now and whenever monitors change, until
   // the saver window hides.
-  explicit TBlankScreens(TForm& form);
-  ~TBlankScreens() override;
+  explicit TOtherMonitorCovers(TForm& form);
+  ~TOtherMonitorCovers() override;
 
 
  protected:
@@ -52,9 +52,9 @@ class TBlankScreens final : public QObject {
   void RemoveScreen(QScreen* screen);
 
   TForm& form_;
-  std::map<QScreen*, std::unique_ptr<TScreenCover>> covers_;
+  std::map<QScreen*, std::unique_ptr<TMonitorCover>> covers_;
   // Covers hidden when the saver window went; freed with this object, since the event
   // that ended the saver may still be running in one of them.
-  std::vector<std::unique_ptr<TScreenCover>> hidden_;
+  std::vector<std::unique_ptr<TMonitorCover>> hidden_;
   bool active_ = true;
 };

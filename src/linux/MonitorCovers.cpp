@@ -1,4 +1,4 @@
-#include "linux/ScreenCovers.h"
+#include "linux/MonitorCovers.h"
 
 #include <QGuiApplication>
 #include <QEnterEvent>
@@ -26,7 +26,7 @@ Qt::WindowFlags CoverFlags() {
 
 }  // namespace
 
-TScreenCover::TScreenCover(QScreen* screen, TForm& form)
+TMonitorCover::TMonitorCover(QScreen* screen, TForm& form)
     : QWidget(nullptr, CoverFlags()), screen_(screen), form_(form) {
   setWindowTitle(QString::fromStdString(form.Caption()));
   QPalette colours = palette();
@@ -40,23 +40,23 @@ TScreenCover::TScreenCover(QScreen* screen, TForm& form)
   // Belongs to the saver window: it does not keep the program running once that closes.
   winId();
   windowHandle()->setTransientParent(QtWidgetOf(form)->windowHandle());
-  connect(screen, &QScreen::geometryChanged, this, &TScreenCover::FollowScreen);
+  connect(screen, &QScreen::geometryChanged, this, &TMonitorCover::FollowScreen);
 }
 
-void TScreenCover::FollowScreen() {
+void TMonitorCover::FollowScreen() {
   if (windowHandle() != nullptr) windowHandle()->setScreen(screen_);
   setGeometry(screen_->geometry());
   showFullScreen();
   raise();
 }
 
-QPoint TScreenCover::FormPoint(const QPoint& global) const {
+QPoint TMonitorCover::FormPoint(const QPoint& global) const {
   return QtWidgetOf(form_)->mapFromGlobal(global);
 }
 
 // The pointer's place in the saver window's coordinates: one coordinate space for the
 // recorded position, whichever monitor the pointer is over.
-void TScreenCover::mouseMoveEvent(QMouseEvent* event) {
+void TMonitorCover::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = FormPoint(event->globalPosition().toPoint());
   if (form_.OnMouseMove)
     form_.OnMouseMove(QtShiftState(event->modifiers(), event->buttons()), at.x(), at.y());
@@ -64,20 +64,20 @@ void TScreenCover::mouseMoveEvent(QMouseEvent* event) {
 
 // The pointer coming over from another window is a move. X11 reports one itself; Wayland
 // reports only the entry, at the new place.
-void TScreenCover::enterEvent(QEnterEvent* event) {
+void TMonitorCover::enterEvent(QEnterEvent* event) {
   if (QGuiApplication::platformName() == QLatin1String("xcb")) return;
   const QPoint at = FormPoint(event->globalPosition().toPoint());
   if (form_.OnMouseMove) form_.OnMouseMove(QtShiftState(event->modifiers(), Qt::NoButton), at.x(), at.y());
 }
 
-void TScreenCover::mousePressEvent(QMouseEvent* event) {
+void TMonitorCover::mousePressEvent(QMouseEvent* event) {
   const QPoint at = FormPoint(event->globalPosition().toPoint());
   if (form_.OnMouseDown)
     form_.OnMouseDown(QtMouseButton(event->button()),
                       QtShiftState(event->modifiers(), event->buttons()), at.x(), at.y());
 }
 
-void TScreenCover::mouseReleaseEvent(QMouseEvent* event) {
+void TMonitorCover::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint at = FormPoint(event->globalPosition().toPoint());
   if (form_.OnMouseUp)
     form_.OnMouseUp(QtMouseButton(event->button()),
@@ -86,39 +86,39 @@ void TScreenCover::mouseReleaseEvent(QMouseEvent* event) {
 
 // A window manager may give a cover the keyboard: the keys still mean what they mean to
 // the saver window.
-void TScreenCover::keyReleaseEvent(QKeyEvent* event) {
+void TMonitorCover::keyReleaseEvent(QKeyEvent* event) {
   std::unique_ptr<QEvent> copy(event->clone());
   QCoreApplication::sendEvent(QtWidgetOf(form_), copy.get());
 }
 
-TBlankScreens::TBlankScreens(TForm& form) : form_(form) {
+TOtherMonitorCovers::TOtherMonitorCovers(TForm& form) : form_(form) {
   QtWidgetOf(form_)->installEventFilter(this);
   connect(qGuiApp, &QGuiApplication::screenAdded, this, [this] { CoverScreens(); });
-  connect(qGuiApp, &QGuiApplication::screenRemoved, this, &TBlankScreens::RemoveScreen);
+  connect(qGuiApp, &QGuiApplication::screenRemoved, this, &TOtherMonitorCovers::RemoveScreen);
   connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { CoverScreens(); });
   CoverScreens();
 }
 
-TBlankScreens::~TBlankScreens() {
+TOtherMonitorCovers::~TOtherMonitorCovers() {
   if (QWidget* window = QtWidgetOf(form_)) window->removeEventFilter(this);
 }
 
-void TBlankScreens::CoverScreens() {
+void TOtherMonitorCovers::CoverScreens() {
   if (!active_) return;
   QScreen* primary = QGuiApplication::primaryScreen();
   covers_.erase(primary);
   for (QScreen* screen : QGuiApplication::screens()) {
     if (screen == primary || covers_.count(screen) != 0) continue;
-    auto cover = std::make_unique<TScreenCover>(screen, form_);
+    auto cover = std::make_unique<TMonitorCover>(screen, form_);
     cover->FollowScreen();
     covers_.emplace(screen, std::move(cover));
   }
 }
 
-void TBlankScreens::RemoveScreen(QScreen* screen) { covers_.erase(screen); }
+void TOtherMonitorCovers::RemoveScreen(QScreen* screen) { covers_.erase(screen); }
 
 // When the saver window goes, the covers go from the screen at once.
-bool TBlankScreens::eventFilter(QObject* watched, QEvent* event) {
+bool TOtherMonitorCovers::eventFilter(QObject* watched, QEvent* event) {
   if (watched == QtWidgetOf(form_) && event->type() == QEvent::Hide) {
     active_ = false;
     for (auto& [screen, cover] : covers_) {
