@@ -157,7 +157,7 @@ TEST(CommandLine, BinaryAnswersHelpVersionAndUnknownOptions) {
 TEST(CommandLine, BinaryFailsWhenItsAnswerCannotBeWritten) {
   const char* binary = std::getenv("SSAVER_BIN");
   if (binary == nullptr) GTEST_SKIP() << "SSAVER_BIN not set";
-  const std::string err = testing::TempDir() + "/command_line.err";
+  const std::string err = testing::TempDir() + "/answer_not_written.err";  // its own: tests run side by side
   for (const char* arguments : {"--help", "-h", "--version"}) {
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 '" +
                                 std::string(binary) + "' " + arguments + " >/dev/full 2>'" +
