@@ -2,9 +2,9 @@
 # The display lost while the name of a new top result is being typed: on Xvfb (the X
 # server killed) and on a headless sway (the compositor killed) the result is kept with
 # the name typed so far, both tables are stored, and the program ends with exit code 1
-# and one line on stderr that says why. The game is known in advance: the time of day
-# stands still in the program (fixed_clock preloaded), so game_solution's clicks solve
-# its board.
+# and one line on stderr that says why. The game is known in advance, as for the
+# screenshots: the time of day stands still in the program (fixed_clock preloaded), so
+# game_solution's clicks solve its board.
 # Use: display_lost.sh <path-of-varnok-puzzle>
 
 source "$(dirname "$0")/lib/common.sh"
@@ -17,7 +17,7 @@ LD_PRELOAD=$FIXED_CLOCK "$GAME_SOLUTION" 5 >"$E2E_TMP/clicks" || fail "no soluti
 
 # The pointer's way through the solution: the middle of each cell of the 5 x 5 board at
 # its home on a 1024 x 768 screen, one "X Y" line a click.
-awk '{ print 332 + 72 * $2 + 36, 154 + 92 * $1 + 46 }' "$E2E_TMP/clicks" >"$E2E_TMP/points"
+awk '!/^#/ { print 332 + 72 * $2 + 36, 154 + 92 * $1 + 46 }' "$E2E_TMP/clicks" >"$E2E_TMP/points"
 
 # Waits until command $2... succeeds, for up to $1 seconds.
 wait_until() {
