@@ -76,7 +76,8 @@ if [ "$(id -u)" = 0 ]; then
   as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   chmod 711 "$E2E_TMP"  # the other user reaches the shared folder
 fi
-"${as_other[@]}" flock "$lock" sleep 60 &
+# One process that opens, locks and holds the file (flock(1) would leave a child behind).
+"${as_other[@]}" bash -c 'exec 9<>"$1" && flock 9 && exec sleep 60' _ "$lock" >/dev/null 2>&1 &
 HOLDER=$!
 E2E_PIDS+=("$HOLDER")
 for i in $(seq 1 50); do [ -e "$lock" ] && break; sleep 0.1; done
