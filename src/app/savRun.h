@@ -91,6 +91,10 @@ class TfrmFullScreen : public TForm {
   void NoteActivity();
   void TryLeaveSaver();
   void LeaveSaver();
+  // The display is gone and the program must end now, with no window to close: keeps
+  // what the user gave, as a close would (the result being named, with the name typed so
+  // far, and every result not yet stored). Touches no window.
+  void KeepResultsWithoutDisplay();
 
   // The random source of the shuffle and of the board's place (tests script it).
   void SetRandomSource(RandomSource* random);
@@ -108,6 +112,7 @@ class TfrmFullScreen : public TForm {
   void ShowTopScoresCommand();
   void QuitCommand();
   void RunWinSequence();
+  void KeepNamedResult(const std::string& typed);
   void ShowCongratulations();
   void ShowTopScores();
 
@@ -116,6 +121,7 @@ class TfrmFullScreen : public TForm {
   RandomSource* random_ = &clockRandom_;
   std::unique_ptr<TTimer> timer_;
   std::unique_ptr<TWave> wave_;
+  bool askingName_ = false;  // the name of a new top result is being asked
 };
 
 // The window of the saver run mode; set while one exists.

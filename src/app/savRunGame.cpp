@@ -175,25 +175,37 @@ void TfrmFullScreen::RunWinSequence() {
 
   TopScoreTable& table = RecordGameResult(Puzzle);
   if (IsTopScore(table, Puzzle.CurrentScore)) {
-    const std::string typed = ScoreName != nullptr ? ScoreName->AskPlayerName(Puzzle.Language)
-                                                   : std::string();
+    askingName_ = ScoreName != nullptr;
+    const std::string typed = askingName_ ? ScoreName->AskPlayerName(Puzzle.Language) : std::string();
     SetFocus();
-    // Stored in the Central European code page, one byte a letter, at most 20 of them.
-    const std::string name = Utf8ToCp1250(typed);
-    SetCurrentScoreName(Puzzle, name.data(), static_cast<int>(name.size()));
-    // An empty name declines; a name is stored whichever button closed the dialog.
-    if (!name.empty()) {
-      InsertTopScore(table, Puzzle.CurrentScore);
-      // Stored at once: a kill or a lost display later must not take the result along.
-      NoteNewTopScore(Puzzle.Unsaved, Puzzle.BoardSize, Puzzle.CurrentScore);
-      SaveTopScores(Puzzle.Unsaved);
-    }
+    if (askingName_) KeepNamedResult(typed);
   }
   ShowTopScores();
 
   Puzzle.PictureIndex = NextPictureIndex(Puzzle.PictureIndex);
   NewPuzzle();
   DrawGrid1->Invalidate();
+}
+
+// The result of the level won, named `typed`, into its table and the store.
+void TfrmFullScreen::KeepNamedResult(const std::string& typed) {
+  askingName_ = false;
+  // Stored in the Central European code page, one byte a letter, at most 20 of them.
+  const std::string name = Utf8ToCp1250(typed);
+  SetCurrentScoreName(Puzzle, name.data(), static_cast<int>(name.size()));
+  // An empty name declines; a name is stored whichever button closed the dialog.
+  if (!name.empty()) {
+    InsertTopScore(Puzzle.BoardSize == 4 ? Puzzle.TopScores4 : Puzzle.TopScores5, Puzzle.CurrentScore);
+    // Stored at once: a kill or a lost display later must not take the result along.
+    NoteNewTopScore(Puzzle.Unsaved, Puzzle.BoardSize, Puzzle.CurrentScore);
+    SaveTopScores(Puzzle.Unsaved);
+  }
+}
+
+void TfrmFullScreen::KeepResultsWithoutDisplay() {
+  if (askingName_ && ScoreName != nullptr) KeepNamedResult(ScoreName->Edit1->Text());
+  SaveTopScores(Puzzle.Unsaved);
+  StoreMissingTables();
 }
 
 void TfrmFullScreen::ShowCongratulations() {

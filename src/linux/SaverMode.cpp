@@ -7,6 +7,7 @@
 #include "forms/Screen.h"
 #include "qt/QtForms.h"
 #include "linux/CursorOnEnter.h"
+#include "linux/DisplayLoss.h"
 #include "linux/HeldKeys.h"
 #include "linux/MonitorCovers.h"
 #include "linux/SignalWatcher.h"
@@ -38,6 +39,9 @@ int RunSaver(QApplication& application) {
       form.LeaveSaver();
       QCoreApplication::exit(0);
     });
+    // A display that goes away keeps nothing open to close: what the close would store,
+    // and the result being named, are stored before the program ends.
+    TDisplayLossWatch displayLoss([&form] { form.KeepResultsWithoutDisplay(); });
     application.exec();
     // The saver thread may still sleep or wait for a step: serve it until it has ended.
     TThread::TerminateAndWaitAll();

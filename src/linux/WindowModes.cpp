@@ -13,6 +13,7 @@
 #include <string>
 
 #include "linux/RunConfiguration.h"
+#include "platform/DisplayName.h"
 #include "platform/SaverInstanceLock.h"
 #include "linux/HostedMode.h"
 #include "linux/SaverMode.h"
@@ -56,13 +57,14 @@ void PreferRealDisplay() {
   setenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none", 0);
 }
 
-// The display the saver will show on: the compositor's when Wayland is tried first,
-// else the X server's.
+// The display the saver will show on, in its one spelling: the compositor's socket when
+// Wayland is tried first, else the X server.
 std::string SaverDisplay() {
   const std::string platforms =
       RequestedPlatforms.empty() ? DefaultPlatforms() : RequestedPlatforms;
   const bool waylandFirst = platforms.rfind("wayland", 0) == 0;
-  return waylandFirst ? Environment("WAYLAND_DISPLAY") : Environment("DISPLAY");
+  return waylandFirst ? WaylandDisplayKey(Environment("WAYLAND_DISPLAY"), Environment("XDG_RUNTIME_DIR"))
+                      : X11DisplayKey(Environment("DISPLAY"));
 }
 
 // Held from before the first window until the program ends.
@@ -73,8 +75,14 @@ SaverInstanceLock SaverLock;
 // at once instead of stacking over the first.
 bool SaverAlreadyRuns() {
   if (RunMode != rmSaver) return false;
-  const std::string path = SaverLockPath(Environment("XDG_RUNTIME_DIR"), SaverDisplay());
-  return SaverLock.Take(path) == SaverInstanceLock::Result::HeldElsewhere;
+  const std::string runtimeDir = Environment("XDG_RUNTIME_DIR");
+  const SaverInstanceLock::Result result = SaverLock.Take(runtimeDir, SaverLockName(SaverDisplay()));
+  if (result == SaverInstanceLock::Result::FolderNotPrivate)
+    std::fprintf(stderr,
+                 "varnok-puzzle: the runtime folder %s is not the user's own or others may write "
+                 "in it; the saver runs without its one-copy lock\n",
+                 runtimeDir.c_str());
+  return result == SaverInstanceLock::Result::HeldElsewhere;
 }
 
 void PrintNoDisplay() {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One full-screen saver per user and display: a second /s while one runs ends at once
-# with exit code 0 and no window; the settings dialog, the hosted mode and a saver on
+# with exit code 0 and no window, however DISPLAY spells the display; the settings dialog, the hosted mode and a saver on
 # another display still start; once the first has gone, by leaving or by being killed,
 # the next /s runs.
 # Use: saver_one_copy.sh <path-of-varnok-puzzle>
@@ -13,18 +13,21 @@ FIRST_DISPLAY=$DISPLAY
 start_saver "$SSAVER"
 FIRST=$SAVER_PID
 
-# A second copy on the same display.
+# A second copy on the same display, in each spelling of it.
+number=${DISPLAY#:}
 windows_before=$(xdotool search --onlyvisible --name "^Varnok Puzzle" | wc -l)
-started=$(date +%s%N)
-code=0
-timeout 10 "$SSAVER" /s 2>"$E2E_TMP/second.err" || code=$?
-took_ms=$(( ($(date +%s%N) - started) / 1000000 ))
-[ "$code" = 0 ] || fail "the second /s: exit code $code: $(cat "$E2E_TMP/second.err")"
-[ "$took_ms" -lt 2000 ] || fail "the second /s took $took_ms ms to end"
-[ ! -s "$E2E_TMP/second.err" ] || fail "the second /s wrote: $(cat "$E2E_TMP/second.err")"
-[ "$(xdotool search --onlyvisible --name "^Varnok Puzzle" | wc -l)" = "$windows_before" ] ||
-  fail "the second /s left a window"
-kill -0 "$FIRST" 2>/dev/null || fail "the second /s ended the first"
+for spelling in ":$number" ":$number.0" "unix:$number" "unix:$number.0" ":0$number"; do
+  started=$(date +%s%N)
+  code=0
+  DISPLAY=$spelling timeout 10 "$SSAVER" /s 2>"$E2E_TMP/second.err" || code=$?
+  took_ms=$(( ($(date +%s%N) - started) / 1000000 ))
+  [ "$code" = 0 ] || fail "the second /s on $spelling: exit code $code: $(cat "$E2E_TMP/second.err")"
+  [ "$took_ms" -lt 2000 ] || fail "the second /s on $spelling took $took_ms ms to end"
+  [ ! -s "$E2E_TMP/second.err" ] || fail "the second /s on $spelling wrote: $(cat "$E2E_TMP/second.err")"
+  [ "$(xdotool search --onlyvisible --name "^Varnok Puzzle" | wc -l)" = "$windows_before" ] ||
+    fail "the second /s on $spelling left a window"
+  kill -0 "$FIRST" 2>/dev/null || fail "the second /s on $spelling ended the first"
+done
 
 # The settings dialog and the hosted mode are not held back.
 "$SSAVER" /c &
@@ -61,4 +64,29 @@ start_saver "$SSAVER"
 kill -TERM "$SAVER_PID"
 wait_exit "$SAVER_PID" 5 >/dev/null || fail "the last saver did not end"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
+
+# A runtime folder others may write in (1777), where another user (nobody, when root runs
+# the test) planted the lock file and holds it: the saver still starts, and says once that
+# it runs without its lock.
+shared="$E2E_TMP/shared-runtime"
+mkdir -m 1777 "$shared"
+lock="$shared/varnok-puzzle-saver-unix:$number.lock"
+as_other=()
+if [ "$(id -u)" = 0 ]; then
+  as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod 711 "$E2E_TMP"  # the other user reaches the shared folder
+fi
+# One process that opens, locks and holds the file (flock(1) would leave a child behind).
+"${as_other[@]}" bash -c 'exec 9<>"$1" && flock 9 && exec sleep 60' _ "$lock" >/dev/null 2>&1 &
+HOLDER=$!
+E2E_PIDS+=("$HOLDER")
+for i in $(seq 1 50); do [ -e "$lock" ] && break; sleep 0.1; done
+sleep 0.2
+kill -0 "$HOLDER" 2>/dev/null && [ -e "$lock" ] || fail "the other user could not take the lock"
+XDG_RUNTIME_DIR=$shared start_saver "$SSAVER"
+kill -0 "$SAVER_PID" 2>/dev/null || fail "a lock held by another user in a shared folder kept the saver out"
+[ "$(grep -c "without its one-copy lock" "$E2E_TMP/stderr")" = 1 ] &&
+  [ "$(wc -l <"$E2E_TMP/stderr")" = 1 ] || fail "not one line about the folder: $(cat "$E2E_TMP/stderr")"
+kill -TERM "$SAVER_PID"
+wait_exit "$SAVER_PID" 5 >/dev/null || fail "the saver in the shared folder did not end"
 echo "PASS"

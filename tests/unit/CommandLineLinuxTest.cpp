@@ -152,6 +152,24 @@ TEST(CommandLine, BinaryAnswersHelpVersionAndUnknownOptions) {
   }
 }
 
+// An answer that cannot be written (a full disk) is an error, said on stderr, not a
+// silent success.
+TEST(CommandLine, BinaryFailsWhenItsAnswerCannotBeWritten) {
+  const char* binary = std::getenv("SSAVER_BIN");
+  if (binary == nullptr) GTEST_SKIP() << "SSAVER_BIN not set";
+  const std::string err = testing::TempDir() + "/answer_not_written.err";  // its own: tests run side by side
+  for (const char* arguments : {"--help", "-h", "--version"}) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 '" +
+                                std::string(binary) + "' " + arguments + " >/dev/full 2>'" +
+                                err + "' </dev/null";
+    const int result = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 1) << arguments << ": " << result;
+    const std::string said = ReadWhole(err);
+    EXPECT_TRUE(said.starts_with("varnok-puzzle: ") && said.find('\n') == said.size() - 1)
+        << arguments << ": not one line: " << said;
+  }
+}
+
 // The preview and password modes end at once, with no display needed.
 TEST(CommandLine, BinaryEndsPreviewAndPasswordModesWithoutDisplay) {
   const char* binary = std::getenv("SSAVER_BIN");

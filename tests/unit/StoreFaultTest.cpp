@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,30 +189,63 @@ std::string UseUnwritableStoreSayingSoOnce() {
 }
 
 TEST_F(StoreFaultTest, ReadOnlyFolderOrFileIsReadAndLeftAsItWas) {
-  // The user's own folder or file without write permission. Root ignores permission bits,
-  // so as root they are handed to an ordinary user who runs the program in a child
-  // process; an ordinary user runs it as is (handing files away needs root).
-  const bool asRoot = ::geteuid() == 0;
-  for (const bool folderReadOnly : {true, false}) {
+  // The user's own folder or file without write permission. The mode decides, not what
+  // the system would let the runner do: root, whom no permission stops, leaves its own
+  // read-only store alone as well. As root the files are also handed to an ordinary user
+  // who runs the program in a child process (handing files away needs root).
+  std::vector<std::optional<uid_t>> runners = {std::nullopt};
+  if (::geteuid() == 0) runners.push_back(kNobody);
+  for (const std::optional<uid_t> runner : runners) {
+    for (const bool folderReadOnly : {true, false}) {
+      WriteFullStore();
+      const std::string before = ReadFile(StoreFile());
+      if (runner) {
+        for (const fs::path& p : {root_, StoreFile().parent_path(), StoreFile()})
+          ASSERT_EQ(::chown(p.c_str(), *runner, *runner), 0);
+      }
+      const fs::path readOnly = folderReadOnly ? StoreFile().parent_path() : StoreFile();
+      fs::permissions(readOnly, folderReadOnly ? fs::perms::owner_read | fs::perms::owner_exec
+                                               : fs::perms::owner_read);
+      EXPECT_EQ(Child(UseUnwritableStoreSayingSoOnce, runner).Wait(), "")
+          << (folderReadOnly ? "read-only folder" : "read-only file") << (runner ? " of nobody" : "");
+      fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_write |
+                                    (folderReadOnly ? fs::perms::owner_exec : fs::perms::none));
+      EXPECT_EQ(ReadFile(StoreFile()), before);
+      EXPECT_TRUE(StrayFiles().empty());
+      if (runner) {
+        for (const fs::path& p : {root_, StoreFile().parent_path(), StoreFile()})
+          ASSERT_EQ(::chown(p.c_str(), 0, 0), 0);
+      }
+    }
+  }
+}
+
+// A replaced store keeps the permissions its owner gave it, and when root writes
+// another user's store, that user keeps it.
+TEST_F(StoreFaultTest, ReplacedStoreKeepsItsModeAndOwner) {
+  struct Case {
+    mode_t mode;
+    uid_t owner;  // kept as its group too
+  };
+  std::vector<Case> cases = {{0600, ::geteuid()}, {0644, ::geteuid()}, {0640, ::geteuid()},
+                             {0664, ::geteuid()}};
+  if (::geteuid() == 0) cases.push_back({0640, kNobody});
+  for (const Case& c : cases) {
     WriteFullStore();
-    const std::string before = ReadFile(StoreFile());
-    if (asRoot) {
-      for (const fs::path& p : {root_, StoreFile().parent_path(), StoreFile()})
-        ASSERT_EQ(::chown(p.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(StoreFile().c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(StoreFile().c_str(), c.mode), 0);
+    for (const std::function<void()>& write :
+         {std::function<void()>([] { WriteConfigSettings({2, 0, true, 0}); }),
+          std::function<void()>([] { SaveResults(8, 8); })}) {
+      ASSERT_NO_THROW(write());
+      struct stat info {};
+      ASSERT_EQ(::stat(StoreFile().c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << c.mode;
+      EXPECT_EQ(info.st_uid, c.owner) << std::oct << c.mode;
+      EXPECT_EQ(info.st_gid, c.owner) << std::oct << c.mode;
     }
-    const fs::path readOnly = folderReadOnly ? StoreFile().parent_path() : StoreFile();
-    fs::permissions(readOnly, folderReadOnly ? fs::perms::owner_read | fs::perms::owner_exec
-                                             : fs::perms::owner_read);
-    EXPECT_EQ(Child(UseUnwritableStoreSayingSoOnce, asRoot ? std::optional<uid_t>(kNobody) : std::nullopt).Wait(), "")
-        << (folderReadOnly ? "read-only folder" : "read-only file");
-    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_write |
-                                  (folderReadOnly ? fs::perms::owner_exec : fs::perms::none));
-    EXPECT_EQ(ReadFile(StoreFile()), before);
+    EXPECT_EQ(ReadConfigSettings().Speed, 2);
     EXPECT_TRUE(StrayFiles().empty());
-    if (asRoot) {
-      for (const fs::path& p : {root_, StoreFile().parent_path(), StoreFile()})
-        ASSERT_EQ(::chown(p.c_str(), 0, 0), 0);
-    }
   }
 }
 

@@ -399,16 +399,21 @@ TEST_F(StoreFileTest, WriterKilledAtEachStepLeavesTheStoreWhole) {
       "rename,renameat,renameat2:when=1",         // on disk, not yet the store
       "fsync:when=2",                             // the store replaced, the folder not synced
   };
-  for (const char* step : steps) {
-    ASSERT_TRUE(WriteSpeed(1));
-    const int status = RunWriterKilledAt("VARNOK_TEST_STORE_WRITER=2", step);
-    EXPECT_NE(status, 0) << step << ": the writer was not killed";
-    const std::string text = ReadFile(StoreFile());
-    EXPECT_FALSE(ParseRegistryText(text).Damaged) << step;
-    const int speed = ReadSpeed();
-    EXPECT_TRUE(speed == 1 || speed == 2) << step << ": " << speed;
-    ASSERT_TRUE(WriteSpeed(3));
-    EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"registry.reg"}) << step;
+  // A store of another mode: the temporary file already has that mode when the kill lands.
+  for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
+    for (const char* step : steps) {
+      ASSERT_TRUE(WriteSpeed(1));
+      fs::permissions(StoreFile(), mode);
+      const int status = RunWriterKilledAt("VARNOK_TEST_STORE_WRITER=2", step);
+      EXPECT_NE(status, 0) << step << ": the writer was not killed";
+      const std::string text = ReadFile(StoreFile());
+      EXPECT_FALSE(ParseRegistryText(text).Damaged) << step;
+      const int speed = ReadSpeed();
+      EXPECT_TRUE(speed == 1 || speed == 2) << step << ": " << speed;
+      ASSERT_TRUE(WriteSpeed(3));
+      EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"registry.reg"}) << step;
+    }
   }
 }
 

@@ -1,10 +1,12 @@
 #include "cmdline/savInit.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 int RunMode = 0;
@@ -255,14 +257,20 @@ void ChangePassword() {
   if (library && library->HasPwdChangePassword()) library->PwdChangePassword("SCRSAVE", HostWindow);
 }
 
+// Writes an answer the user asked for on stdout. When it cannot be written (a full
+// disk, a closed terminal) the run fails and says so, rather than ending as if answered.
+static int PrintAnswer(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "varnok-puzzle: cannot write to standard output: %s\n", std::strerror(errno));
+  return 1;
+}
+
 std::optional<int> RunWithoutWindow(const std::string& storePlace) {
   switch (RunMode) {
     case rmHelp:
-      std::fputs(UsageText(storePlace).c_str(), stdout);
-      return 0;
+      return PrintAnswer(UsageText(storePlace));
     case rmVersion:
-      std::puts(VersionText().c_str());
-      return 0;
+      return PrintAnswer(VersionText() + "\n");
     case rmUnknownOption:
       std::fprintf(stderr, "varnok-puzzle: %s\n", CommandLineError.c_str());
       return 2;

@@ -153,6 +153,28 @@ std::optional<fs::path> WriteTarget(const fs::path& file) {
   return std::nullopt;
 }
 
+// Whether the file or folder may be changed as its owner set it: its owner's write bit,
+// which a user sets and clears for himself, decides for everyone, root included (root
+// passes every permission check, so asking the system alone would rewrite a store its
+// owner made read-only); beyond that the system's own answer (another user's file,
+// access lists, a read-only mount). False when it does not exist.
+bool OwnerLetsWrite(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) != 0 &&
+         ::access(path.c_str(), W_OK) == 0;
+}
+
+// Gives the replacement the mode, owner and group of the file it replaces, so a store
+// its owner shared stays shared and a store root writes for a user stays the user's.
+// Set-id and sticky bits are not kept: they mean nothing on a data file. A new store is
+// for the user alone (mkostemp's 0600).
+bool TakeOverModeAndOwner(int fd, const struct stat& old) {
+  if (::geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    return false;
+  return ::fchmod(fd, old.st_mode & 0777) == 0;
+}
+
 // Locks the folder itself: the file is replaced by rename, so a lock on it would be
 // a lock on an old copy.
 bool LockFolder(int folderFd) {
@@ -177,14 +199,20 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
 
 // Temporary files are made only under the lock, so one found while holding it was left
 // by a writer that was killed before its rename.
-void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix) {
+// `store` is the file they were to replace, when there is one.
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix,
+                            const std::optional<struct stat>& store) {
   for (const std::string& name : FolderEntries(folder)) {
     if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
     struct stat info {};
     const fs::path stale = folder / name;
-    // Made by mkostemp: the user's own, 0600; anything else is not ours to remove.
-    if (::lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        (info.st_mode & 07777) == 0600)
+    // Made by mkostemp (the user's own, 0600), perhaps already given the store's mode and
+    // owner; anything else is not ours to remove.
+    const auto madeHere = [&info](uid_t owner, mode_t mode) {
+      return info.st_uid == owner && (info.st_mode & 07777) == mode;
+    };
+    if (::lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        (madeHere(::geteuid(), 0600) || (store && madeHere(store->st_uid, store->st_mode & 0777))))
       ::unlink(stale.c_str());
   }
 }
@@ -274,8 +302,8 @@ bool RegistryFileStore::Writable() const {
   std::error_code error;
   while (!folder.empty() && !fs::exists(folder, error) && folder != folder.parent_path())
     folder = folder.parent_path();
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return false;
-  return !fs::exists(file_, error) || ::access(file_.c_str(), R_OK | W_OK) == 0;
+  if (!OwnerLetsWrite(folder) || ::access(folder.c_str(), X_OK) != 0) return false;
+  return !fs::exists(file_, error) || (OwnerLetsWrite(file_) && ::access(file_.c_str(), R_OK) == 0);
 }
 
 void RegistryFileStore::SayReadOnly() const {
@@ -297,12 +325,14 @@ std::optional<RegistryDocument> RegistryFileStore::Update(
     SayNotWritten(file_, "its symbolic links form a loop");
     return std::nullopt;
   }
-  // A store its owner made read-only is not replaced behind its back.
-  if (::access(target->c_str(), W_OK) != 0 && errno != ENOENT) {
-    SayNotWrittenErrno(file_, "it is read-only");
+  // A store its owner made read-only, or put in a read-only folder, is not replaced
+  // behind its back.
+  const fs::path folder = target->parent_path();
+  std::error_code missing;
+  if (!OwnerLetsWrite(folder) || (fs::exists(*target, missing) && !OwnerLetsWrite(*target))) {
+    SayNotWritten(file_, "it is read-only", true);
     return std::nullopt;
   }
-  const fs::path folder = target->parent_path();
   Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folderFd.ok()) {
     SayNotWrittenErrno(file_, "cannot open its folder");
@@ -314,7 +344,9 @@ std::optional<RegistryDocument> RegistryFileStore::Update(
   }
 
   const std::string temporaryPrefix = "." + target->filename().string() + ".";
-  RemoveStaleTemporaries(folder, temporaryPrefix);
+  struct stat old {};
+  const bool replacing = ::stat(target->c_str(), &old) == 0;
+  RemoveStaleTemporaries(folder, temporaryPrefix, replacing ? std::optional<struct stat>(old) : std::nullopt);
   std::optional<std::string> text = ReadStoreFile(*target);
   if (!text) {
     SayNotWritten(file_, "it cannot be read");
@@ -339,8 +371,10 @@ std::optional<RegistryDocument> RegistryFileStore::Update(
   }
   const bool written = WriteAll(tempFd.get(), output) && ::fsync(tempFd.get()) == 0;
   if (!written) SayNotWrittenErrno(file_, "cannot write a temporary file");
-  const bool kept = written && (!keepDamaged || KeepDamagedCopy(file_, *text));
-  if (written && !kept) SayNotWrittenErrno(file_, "cannot keep the damaged copy");
+  const bool owned = written && (!replacing || TakeOverModeAndOwner(tempFd.get(), old));
+  if (written && !owned) SayNotWrittenErrno(file_, "cannot keep its mode and owner");
+  const bool kept = owned && (!keepDamaged || KeepDamagedCopy(file_, *text));
+  if (owned && !kept) SayNotWrittenErrno(file_, "cannot keep the damaged copy");
   const bool renamed = kept && ::rename(temporary.c_str(), target->c_str()) == 0;
   if (kept && !renamed) SayNotWrittenErrno(file_, "cannot replace it");
   if (!renamed) {

@@ -8,7 +8,9 @@
 // time never lose each other's values. A registry.reg that is a symbolic link is written
 // through: its target is the file replaced. A damaged file is kept beside it as
 // registry.reg.bad (then .bad.2, .bad.3, ..., the newest ten) before it is rewritten.
-// Anything but a regular file of sane size counts as a store that cannot be read.
+// Anything but a regular file of sane size counts as a store that cannot be read. The
+// replacement keeps the mode (and, written by root, the owner and group) of the file it
+// replaces; a file or folder without its owner's write bit is read-only for everyone.
 
 #include <sys/types.h>
 
@@ -38,7 +40,8 @@ class RegistryFileStore {
   // file exists but cannot be read.
   std::optional<RegistryDocument> Load() const;
 
-  // Whether a write could replace the file (full access, as the registry asks for).
+  // Whether a write could replace the file (full access, as the registry asks for, and
+  // the owner's write bit on the file and its folder).
   bool Writable() const;
 
   // Says once a run, on stderr, that the store is read but nothing will be kept in it.

@@ -4,15 +4,18 @@
 // saver forgave) must not stack a second copy over the first. The lock is an flock on a
 // file in the user's runtime folder, named after the display: the kernel drops it when
 // the holder ends, however it ends, so a crashed saver never keeps the next one out.
+// Only a folder of the user's own, that no one else may write, holds the lock: in any
+// other, another user could plant and hold the file and keep the saver from starting.
 
 #include <string>
 
 class SaverInstanceLock {
  public:
   enum class Result {
-    Taken,          // this process now holds the lock until it ends
-    HeldElsewhere,  // another process holds it: a saver already runs on this display
-    Unavailable,    // no runtime folder or the file cannot be opened: run without a lock
+    Taken,            // this process now holds the lock until it ends
+    HeldElsewhere,    // another process holds it: a saver already runs on this display
+    Unavailable,      // no runtime folder or the file cannot be used: run without a lock
+    FolderNotPrivate, // the folder is another user's or others may write it: no lock
   };
 
   SaverInstanceLock() = default;
@@ -20,15 +23,15 @@ class SaverInstanceLock {
   SaverInstanceLock& operator=(const SaverInstanceLock&) = delete;
   ~SaverInstanceLock();
 
-  // Tries once, without waiting, to take the lock file at `path` (made if missing).
-  Result Take(const std::string& path);
+  // Tries once, without waiting, to take the lock file `name` in `folder` (made if
+  // missing). A file there that is not a regular file of the user's own is not used.
+  Result Take(const std::string& folder, const std::string& name);
   void Release();
 
  private:
   int fd_ = -1;
 };
 
-// The lock file for a display in a runtime folder: "" when the folder or the display is
-// unknown. The display name is kept readable; '/' (Wayland sockets may be given as
-// paths) becomes '_'.
-std::string SaverLockPath(const std::string& runtimeDir, const std::string& display);
+// The lock file's name for a display key (X11DisplayKey, WaylandDisplayKey): "" when the
+// display is unknown. The key is kept readable; '/' becomes '_'.
+std::string SaverLockName(const std::string& displayKey);
