@@ -83,6 +83,9 @@ int main(int argc, char** argv) {
     case rmDefault:
     case rmConfigure:
       return RunConfiguration();
+    case rmIdle:
+    case rmIdleAutostart:
+      return 2;  // Windows starts screen savers itself: no starter of our own there
     default:
       return RunSaver();
   }
