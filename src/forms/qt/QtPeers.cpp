@@ -33,6 +33,7 @@
 #include "forms/Backend.h"
 #include "forms/Dialogs.h"
 #include "forms/Grids.h"
+#include "forms/qt/QtDialogsInWindow.h"
 #include "forms/qt/QtDrawGrid.h"
 #include "forms/qt/QtForms.h"
 
@@ -668,6 +669,11 @@ class QtFormPeer final : public TFormPeer {
 
   void ShowModal() override {
     if (!dialog_) return;
+    QWidget* owner = dialog_->parentWidget();
+    if (DrawsDialogInside(owner)) {
+      ExecInside(*dialog_, *owner);
+      return;
+    }
     if (form_.Position() == TPosition::poScreenCenter) CentreOnScreen(dialog_.data());
     dialog_->exec();
   }
@@ -788,8 +794,10 @@ class QtInformationBox final : public QMessageBox {
 void ShowInformationBox(TForm* owner, const std::string& text) {
   QString lines = ToQt(text);
   lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QtInformationBox box(lines, owner != nullptr ? QtWidgetOf(*owner) : nullptr);
-  box.exec();
+  QWidget* ownerWidget = owner != nullptr ? QtWidgetOf(*owner) : nullptr;
+  QtInformationBox box(lines, ownerWidget);
+  if (DrawsDialogInside(ownerWidget)) ExecInside(box, *ownerWidget);
+  else box.exec();
 }
 
 void SetQtBeforeRepaint(TForm& form, std::function<void()> hook) {

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The game's dialogs over its full-screen window take the keyboard: on Wayland (sway
+# keeps the focus on a full-screen window, so they are drawn inside it) and on X11
+# (sway's Xwayland), one table of the same rows:
+#   the congratulation closes on Return;
+#   the name dialog takes typed letters and closes on Return with them;
+#   the top five stays on Esc (as on X11: it has no cancel) and closes on Return.
+# Use: game_dialogs_keys.sh <path-of-varnok-puzzle>   (VIRTUAL_POINTER, GAME_DIALOGS:
+# the test clients)
+
+source "$(dirname "$0")/lib/common.sh"
+source "$(dirname "$0")/lib/wayland.sh" "$1"
+[ -x "${GAME_DIALOGS:-}" ] || fail "GAME_DIALOGS names no program"
+cp "$GAME_DIALOGS" "$WL_DIR/bin/game_dialogs"
+chown "$WL_UID:$WL_GID" "$WL_DIR/bin/game_dialogs"
+
+start_sway 1024x768
+pointer move 1000 740
+
+# Waits up to 10 s for line $1 of the program's output.
+wait_line() {
+  local i
+  for i in $(seq 1 100); do grep -qxF "$1" "$WL_DIR/dialogs.out" 2>/dev/null && return 0; sleep 0.1; done
+  fail "$NAME: no line \"$1\"; the output: $(cat "$WL_DIR/dialogs.out") $(cat "$E2E_TMP/stderr")"
+}
+
+# $1: platform; $2: the key that closes the congratulation; $3 the name typed.
+run_row() {
+  local platform=$1 key=$2 typed=$3
+  NAME=$platform
+  echo "--- $NAME"
+  rm -f "$WL_DIR/dialogs.out"
+  spawn_as_user env QT_QPA_PLATFORM="$platform" "$WL_DIR/bin/game_dialogs" \
+    >"$WL_DIR/dialogs.out" 2>"$E2E_TMP/stderr"
+  local program=$LAST_PID
+  wait_line "win"
+  sleep 1
+  keys -k "$key"
+  wait_line "win closed"
+  echo "$NAME: the congratulation closes on $key"
+  wait_line "name"
+  sleep 1
+  keys "$typed"
+  keys -k Return
+  wait_line "name closed: $typed"
+  echo "$NAME: the name dialog takes \"$typed\" and closes on Return"
+  wait_line "top five"
+  sleep 1
+  keys -k Escape
+  sleep 1
+  ! grep -qxF "top five closed" "$WL_DIR/dialogs.out" || fail "$NAME: Esc closed the top five"
+  keys -k Return
+  wait_line "top five closed"
+  echo "$NAME: the top five stays on Esc and closes on Return"
+  wait_exit "$program" 10 >/dev/null || fail "$NAME: the program did not end"
+}
+
+for platform in ${DIALOG_PLATFORMS:-wayland xcb}; do
+  run_row "$platform" Return Ada
+done
+echo "PASS"
