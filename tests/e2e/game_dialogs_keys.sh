@@ -2,8 +2,9 @@
 # The game's dialogs over its full-screen window take the keyboard: on Wayland (sway
 # keeps the focus on a full-screen window, so they are drawn inside it) and on X11
 # (sway's Xwayland), one table of the same rows:
-#   the congratulation closes on Return;
-#   the name dialog takes typed letters and closes on Return with them;
+#   the congratulation closes on Esc (Return closes the others);
+#   the name dialog takes typed letters, stays on Esc (as on X11: its Cancel button is
+#   not the escape) and closes on Return with them;
 #   the top five stays on Esc (as on X11: it has no cancel) and closes on Return.
 # Use: game_dialogs_keys.sh <path-of-varnok-puzzle>   (VIRTUAL_POINTER, GAME_DIALOGS:
 # the test clients)
@@ -27,7 +28,7 @@ wait_line() {
 # $1: platform; $2: the key that closes the congratulation; $3 the name typed.
 run_row() {
   local platform=$1 key=$2 typed=$3
-  NAME=$platform
+  NAME="$platform, $key"
   echo "--- $NAME"
   rm -f "$WL_DIR/dialogs.out"
   spawn_as_user env QT_QPA_PLATFORM="$platform" "$WL_DIR/bin/game_dialogs" \
@@ -41,9 +42,12 @@ run_row() {
   wait_line "name"
   sleep 1
   keys "$typed"
+  keys -k Escape
+  sleep 1
+  ! grep -q "^name closed" "$WL_DIR/dialogs.out" || fail "$NAME: Esc closed the name dialog"
   keys -k Return
   wait_line "name closed: $typed"
-  echo "$NAME: the name dialog takes \"$typed\" and closes on Return"
+  echo "$NAME: the name dialog takes \"$typed\", stays on Esc and closes on Return"
   wait_line "top five"
   sleep 1
   keys -k Escape
@@ -56,6 +60,6 @@ run_row() {
 }
 
 for platform in ${DIALOG_PLATFORMS:-wayland xcb}; do
-  run_row "$platform" Return Ada
+  run_row "$platform" Escape Ada
 done
 echo "PASS"

@@ -1,10 +1,12 @@
 #include "forms/qt/QtDialogsInWindow.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 
 namespace {
 
@@ -72,6 +74,16 @@ int ExecInside(QDialog& dialog, QWidget& owner) {
   shield.Hold(dialog);
   shield.show();
   shield.raise();
+  // Shown here, before exec() shows it, so that the keys go into it: a dialog that is
+  // a child widget does not take the focus itself, and the window it lies in would get
+  // Esc and Return instead.
+  dialog.show();
+  if (!dialog.isAncestorOf(QApplication::focusWidget())) {
+    QWidget* target = &dialog;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->isDefault() && button->isVisible()) target = button;
+    target->setFocus();
+  }
   const int result = dialog.exec();
   dialog.setParent(parent, flags);
   dialog.setAutoFillBackground(filled);
