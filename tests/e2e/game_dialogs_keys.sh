@@ -5,7 +5,8 @@
 #   the congratulation closes on Esc (Return closes the others);
 #   the name dialog takes typed letters, stays on Esc (as on X11: its Cancel button is
 #   not the escape) and closes on Return with them;
-#   the top five stays on Esc (as on X11: it has no cancel) and closes on Return.
+#   the top five stays on Esc (as on X11: it has no cancel) and closes on Return;
+# and the real game's top five (T) on Wayland.
 # Use: game_dialogs_keys.sh <path-of-varnok-puzzle>   (VIRTUAL_POINTER, GAME_DIALOGS:
 # the test clients)
 
@@ -62,4 +63,26 @@ run_row() {
 for platform in ${DIALOG_PLATFORMS:-wayland xcb}; do
   run_row "$platform" Escape Ada
 done
+
+# The real game: H, then T shows the top five, which keeps Esc and closes on Return;
+# then Esc leaves the game.
+NAME="the game on wayland"
+echo "--- $NAME"
+write_user_store '"Speed"=dword:00000000'
+start_program QT_QPA_PLATFORM=wayland "$PROGRAM" /s
+wait_for_sway_window "Varnok Puzzle" || fail "$NAME: no saver window"
+sleep 1.5
+keys h
+sleep 1
+keys t
+sleep 1
+keys -k Escape
+sleep 1
+kill -0 "$PROGRAM_PID" 2>/dev/null || fail "$NAME: Esc over the top five ended the game"
+keys -k Return
+sleep 1
+keys -k Escape
+wait_exit "$PROGRAM_PID" 10 >/dev/null || fail "$NAME: Return did not close the top five (Esc did not end the game)"
+[ "$EXIT_CODE" = 0 ] || fail "$NAME: exit code $EXIT_CODE"
+echo "$NAME: the top five keeps Esc, closes on Return, then Esc ends the game"
 echo "PASS"
