@@ -58,6 +58,7 @@ run_row() {
   wait_line "top five closed"
   echo "$NAME: the top five stays on Esc and closes on Return"
   wait_exit "$program" 10 >/dev/null || fail "$NAME: the program did not end"
+  [ "$EXIT_CODE" = 0 ] || fail "$NAME: exit code $EXIT_CODE: $(cat "$E2E_TMP/stderr")"
 }
 
 for platform in ${DIALOG_PLATFORMS:-wayland xcb}; do

@@ -65,12 +65,13 @@ int SetIdleAutostart(bool on, int seconds) {
   }
   std::error_code error;
   if (!on) {
-    std::filesystem::remove(path, error);
+    const bool removed = std::filesystem::remove(path, error);
     if (error) {
       std::fprintf(stderr, "varnok-puzzle: cannot remove %s: %s\n", path.c_str(), error.message().c_str());
       return 1;
     }
-    std::printf("varnok-puzzle: removed %s: from the next login on nothing starts the saver on idle\n",
+    std::printf(removed ? "varnok-puzzle: removed %s: from the next login on it starts no saver on idle\n"
+                        : "varnok-puzzle: there is no %s: nothing to remove\n",
                 path.c_str());
     return 0;
   }
@@ -88,7 +89,8 @@ int SetIdleAutostart(bool on, int seconds) {
     std::fprintf(stderr, "varnok-puzzle: cannot write %s\n", path.c_str());
     return 1;
   }
-  std::printf("varnok-puzzle: wrote %s: from the next login on the saver starts after %d s without input\n",
+  std::printf("varnok-puzzle: wrote %s: from the next login on, desktops that start what that folder "
+              "lists (GNOME, KDE Plasma, Xfce, ...) start the saver after %d s without input\n",
               path.c_str(), seconds);
   return 0;
 }
