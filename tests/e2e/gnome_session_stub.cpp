@@ -3,8 +3,9 @@
 // the client that made it, hence a program that stays) and a session manager whose idle
 // inhibitor the test turns on and off. Commands on stdin, one a line:
 //   move          the pointer a few pixels
-//   key CODE      a key pressed and released (Linux input key code, decimal: x is 45)
 //   inhibit on|off
+// (Mutter 43 headless stops answering at a remote-desktop key event, so there are no
+// keys.)
 // Prints "ready" once input works.
 
 #include <QCoreApplication>
@@ -71,10 +72,6 @@ int main(int argc, char** argv) {
     }
     if (line == "move") {
       Call(session, interface, "NotifyPointerMotionRelative", {8.0, 6.0});
-    } else if (line.rfind("key ", 0) == 0) {
-      const uint code = std::stoul(line.substr(4));
-      Call(session, interface, "NotifyKeyboardKeycode", {code, true});
-      Call(session, interface, "NotifyKeyboardKeycode", {code, false});
     } else if (line == "inhibit on" || line == "inhibit off") {
       manager.inhibited = line == "inhibit on";
     }
