@@ -8,6 +8,7 @@ set -euo pipefail
 build_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libxkbcommon-dev libxcb1-dev libxcb-screensaver0-dev libxcb-xkb-dev
+  libwayland-dev wayland-protocols plasma-wayland-protocols
 )
 if [ "${1:-}" = --build ]; then
   shift
@@ -21,7 +22,8 @@ else
   clang libclang-rt-dev
   strace
   g++-mingw-w64-x86-64-posix wine wine64 nsis zip unzip locales
-  libwayland-dev sway swaybg swayidle xwayland grim wtype qt6-wayland procps util-linux
+  sway swaybg swayidle xwayland grim wtype qt6-wayland procps util-linux
+  mutter dbus-daemon libglib2.0-bin
   "$@"
   )
 fi

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "linux/WindowModes.h"
+#include "linux/idle/IdleAutostart.h"
+#include "linux/idle/IdleMode.h"
 #include "platform/RegistryFileStore.h"
 #include "cmdline/savInit.h"
 
@@ -22,6 +24,10 @@ int main(int argc, char** argv) {
         return 2;
       }
       return RunWindowMode(argc, argv);
+    case rmIdle:
+      return RunIdleMode(argc, argv, Idle.Seconds);
+    case rmIdleAutostart:
+      return SetIdleAutostart(Idle.Autostart, Idle.Seconds);
     default:
       return RunWindowMode(argc, argv);
   }

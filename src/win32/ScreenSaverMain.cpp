@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
     case rmDefault:
     case rmConfigure:
       return RunConfiguration();
+    case rmIdle:
+    case rmIdleAutostart:
+      return 2;  // Windows starts screen savers itself: no starter of our own there
     default: {
       // One saver a session: a second /s ends at once, with no window. The lock is
       // held until the program ends.

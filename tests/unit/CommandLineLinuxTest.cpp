@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -168,6 +169,31 @@ TEST(CommandLine, BinaryFailsWhenItsAnswerCannotBeWritten) {
     EXPECT_TRUE(said.starts_with("varnok-puzzle: ") && said.find('\n') == said.size() - 1)
         << arguments << ": not one line: " << said;
   }
+}
+
+// The idle starter in a session that tells no idle time says so in one line and ends
+// with 1; its autostart entry is written with the delay and this program's path, and
+// removed again.
+TEST(CommandLine, BinaryIdleStarterWithoutSessionAndItsAutostartEntry) {
+  const char* binary = std::getenv("SSAVER_BIN");
+  if (binary == nullptr) GTEST_SKIP() << "SSAVER_BIN not set";
+  const BinaryRun idle = RunWithoutDisplay(binary, "--idle 5", "-u DBUS_SESSION_BUS_ADDRESS");
+  EXPECT_EQ(idle.status, 1);
+  EXPECT_TRUE(idle.err.starts_with("varnok-puzzle: ") && idle.err.find('\n') == idle.err.size() - 1)
+      << idle.err;
+
+  const std::string config = testing::TempDir() + "/idle-autostart-config";
+  const std::string entry = config + "/autostart/varnok-puzzle-idle.desktop";
+  std::remove(entry.c_str());
+  const BinaryRun on = RunWithoutDisplay(binary, "--idle-autostart on 120", "XDG_CONFIG_HOME=" + config);
+  EXPECT_EQ(on.status, 0) << on.err;
+  const std::string text = ReadWhole(entry);
+  EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nExec=" + std::string(binary) + " --idle 120\n"), std::string::npos) << text;
+  const BinaryRun off = RunWithoutDisplay(binary, "--idle-autostart off", "XDG_CONFIG_HOME=" + config);
+  EXPECT_EQ(off.status, 0) << off.err;
+  EXPECT_EQ(ReadWhole(entry), "");
+  EXPECT_NE(access(entry.c_str(), F_OK), 0) << "the entry is still there";
 }
 
 // The preview and password modes end at once, with no display needed.

@@ -134,6 +134,44 @@ TEST(CommandLine, RunModes) {
   SetSystemServices(nullptr);
 }
 
+TEST(CommandLine, IdleOptions) {
+  struct IdleCase {
+    std::vector<std::string> arguments;
+    int mode;
+    int seconds;
+    bool autostart;
+    const char* error;  // part of CommandLineError, "" when none
+  };
+  const IdleCase cases[] = {
+      {{"--idle"}, rmIdle, 600, false, ""},
+      {{"--idle", "3"}, rmIdle, 3, false, ""},
+      {{"--idle", "86400"}, rmIdle, 86400, false, ""},
+      {{"--idle", "0"}, rmUnknownOption, 600, false, "from 1 to 86400"},
+      {{"--idle", "86401"}, rmUnknownOption, 600, false, "from 1 to 86400"},
+      {{"--idle", "-5"}, rmUnknownOption, 600, false, "from 1 to 86400"},
+      {{"--idle", "10m"}, rmUnknownOption, 600, false, "from 1 to 86400"},
+      {{"--idle", "3", "/s"}, rmUnknownOption, 3, false, "unexpected argument /s"},
+      {{"--idle-autostart", "on"}, rmIdleAutostart, 600, true, ""},
+      {{"--idle-autostart", "on", "120"}, rmIdleAutostart, 120, true, ""},
+      {{"--idle-autostart", "off"}, rmIdleAutostart, 600, false, ""},
+      {{"--idle-autostart", "off", "120"}, rmUnknownOption, 600, false, "unexpected argument 120"},
+      {{"--idle-autostart"}, rmUnknownOption, 600, false, "needs on or off"},
+      {{"--idle-autostart", "yes"}, rmUnknownOption, 600, false, "needs on or off"},
+      {{"-idle"}, rmSaver, 600, false, ""},  // one dash: the run-mode letters' table
+  };
+  for (const IdleCase& c : cases) {
+    ParseCommandLine(c.arguments);
+    std::string label;
+    for (const std::string& a : c.arguments) label += "[" + a + "]";
+    EXPECT_EQ(RunMode, c.mode) << label;
+    EXPECT_NE(CommandLineError.find(c.error), std::string::npos) << label << ": " << CommandLineError;
+    if (c.mode != rmSaver) {
+      EXPECT_EQ(Idle.Seconds, c.seconds) << label;
+      EXPECT_EQ(Idle.Autostart, c.autostart) << label;
+    }
+  }
+}
+
 TEST(CommandLine, HostWindowConversion) {
   const std::pair<const char*, int> cases[] = {
       {"1234", 1234},         {"  42", 42},           {"+7", 7},
@@ -195,7 +233,8 @@ TEST(CommandLine, UnknownLongOptionIsNamed) {
 TEST(CommandLine, UsageTextNamesModesOptionsKeysAndStore) {
   const std::string text = UsageText("/home/u/.config/varnok-puzzle/registry.reg");
   for (const char* part : {"/c", "/s", "/p WINDOW", "/a WINDOW", "-root", "-window-id ID",
-                           "-speed N", "-size 4|5", "--help", "--version", "XSCREENSAVER_WINDOW",
+                           "-speed N", "-size 4|5", "--help", "--version",
+                           "--idle [SECONDS]", "--idle-autostart on [SECONDS] | off", "XSCREENSAVER_WINDOW",
                            "Keys of the saver", "Keys of the game", "Esc",
                            "/home/u/.config/varnok-puzzle/registry.reg"})
     EXPECT_NE(text.find(part), std::string::npos) << part;

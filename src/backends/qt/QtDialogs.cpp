@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "forms/Backend.h"
+#include "qt/QtDialogsInWindow.h"
 #include "qt/QtForms.h"
 
 const std::string& ApplicationTitle() {
@@ -44,8 +45,10 @@ class QtInformationBox final : public QMessageBox {
 void ShowInformationBox(TForm* owner, const std::string& text) {
   QString lines = ToQt(text);
   lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QtInformationBox box(lines, owner != nullptr ? QtWidgetOf(*owner) : nullptr);
-  box.exec();
+  QWidget* ownerWidget = owner != nullptr ? QtWidgetOf(*owner) : nullptr;
+  QtInformationBox box(lines, ownerWidget);
+  if (DrawsDialogInside(ownerWidget)) ExecInside(box, *ownerWidget);
+  else box.exec();
 }
 
 void ShowErrorBox(TForm* owner, const std::string& message) {

@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "forms/Backend.h"
+#include "qt/QtDialogsInWindow.h"
 #include "qt/QtForms.h"
 
 namespace {
@@ -232,6 +233,11 @@ class QtFormPeer final : public TFormPeer {
 
   void ShowModal() override {
     if (!dialog_) return;
+    QWidget* owner = dialog_->parentWidget();
+    if (DrawsDialogInside(owner)) {
+      ExecInside(*dialog_, *owner);
+      return;
+    }
     if (form_.Position() == TPosition::poScreenCenter) CentreOnScreen(dialog_.data());
     dialog_->exec();
   }

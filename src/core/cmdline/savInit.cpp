@@ -14,6 +14,7 @@ WindowHandle HostWindow = 0;
 WindowHandle CallerWindow = 0;
 HostedOptions Hosted;
 std::string CommandLineError;
+IdleOptions Idle;
 
 namespace {
 
@@ -125,6 +126,41 @@ bool IsLongOption(const std::string& argument) {
   return argument.size() > 2 && argument.compare(0, 2, "--") == 0;
 }
 
+// --idle [SECONDS] and --idle-autostart on [SECONDS] | off: RunMode and Idle, or an
+// error for rmUnknownOption. The delay is whole seconds, at least 1, at most a day.
+bool ParseIdleOptions(const std::vector<std::string>& arguments) {
+  const std::string& first = arguments[0];
+  const bool autostart = first == "--idle-autostart";
+  if (first != "--idle" && !autostart) return false;
+  Idle = IdleOptions();
+  std::size_t next = 1;
+  if (autostart) {
+    const std::string state = arguments.size() > 1 ? arguments[1] : "";
+    if (state != "on" && state != "off") {
+      CommandLineError = "--idle-autostart needs on or off";
+      return true;
+    }
+    Idle.Autostart = state == "on";
+    next = 2;
+  }
+  const bool takesSeconds = !autostart || Idle.Autostart;
+  if (takesSeconds && next < arguments.size()) {
+    const std::optional<int> seconds = ParseSmallNumber(arguments[next]);
+    if (!seconds || *seconds < 1 || *seconds > 86400) {
+      CommandLineError = first + " needs a number of seconds from 1 to 86400";
+      return true;
+    }
+    Idle.Seconds = *seconds;
+    ++next;
+  }
+  if (next < arguments.size()) {
+    CommandLineError = "unexpected argument " + arguments[next] + " after " + first;
+    return true;
+  }
+  RunMode = autostart ? rmIdleAutostart : rmIdle;
+  return true;
+}
+
 }  // namespace
 
 bool IsHostedCommandLine(const std::vector<std::string>& arguments) {
@@ -191,6 +227,10 @@ void ParseCommandLine(const std::vector<std::string>& arguments) {
     RunMode = rmVersion;
     return;
   }
+  if (ParseIdleOptions(arguments)) {
+    if (!CommandLineError.empty()) RunMode = rmUnknownOption;
+    return;
+  }
   if (IsLongOption(first)) {
     RunMode = rmUnknownOption;
     CommandLineError = IsHostedOption(first)
@@ -221,6 +261,7 @@ std::string VersionText() { return std::string("varnok-puzzle ") + VARNOK_VERSIO
 std::string UsageText(const std::string& storePlace) {
   return "Usage: varnok-puzzle [/c | /s | /p WINDOW | /a WINDOW]\n"
          "       varnok-puzzle -root [-window-id ID] [-speed N] [-size 4|5]\n"
+         "       varnok-puzzle --idle [SECONDS] | --idle-autostart on [SECONDS] | off\n"
          "       varnok-puzzle --help | --version\n"
          "A sliding-tile picture puzzle that solves itself: a screen saver and a game.\n"
          "\n"
@@ -236,6 +277,12 @@ std::string UsageText(const std::string& storePlace) {
          "  -speed N        solving speed for this run, 0 (1 move/s) to 5 (25 moves/s)\n"
          "  -size 4|5       board size for this run\n"
          "  No game and no input there: the daemon ends the program.\n"
+         "\n"
+         "Starting on idle, where nothing else starts screen savers:\n"
+         "  --idle [SECONDS]   stay running; after SECONDS without input (600 if not\n"
+         "                     given) run the saver (/s); ends at logout\n"
+         "  --idle-autostart on [SECONDS] | off\n"
+         "                     start --idle at each login, or no longer\n"
          "\n"
          "Keys of the saver (/s):\n"
          "  H               play the game\n"

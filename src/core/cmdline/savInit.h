@@ -18,6 +18,14 @@ enum TRunMode : int {
   rmHelp = 7,            // --help, -h: the usage text
   rmVersion = 8,         // --version: the program's name and version
   rmUnknownOption = 9,   // any other --word: an error line (CommandLineError)
+  rmIdle = 10,           // --idle [SECONDS]: the resident starter of the saver (IdleOptions)
+  rmIdleAutostart = 11,  // --idle-autostart on [SECONDS] | off: the login entry of the starter
+};
+
+// What --idle and --idle-autostart say.
+struct IdleOptions {
+  int Seconds = 600;       // how long without input before the saver starts
+  bool Autostart = false;  // --idle-autostart: on (true) or off (false)
 };
 
 // What the command line of the hosted mode says. The screen-saver daemon starts the
@@ -35,6 +43,7 @@ extern WindowHandle HostWindow;
 extern WindowHandle CallerWindow;
 extern HostedOptions Hosted;
 extern std::string CommandLineError;  // rmUnknownOption: what to tell the user
+extern IdleOptions Idle;
 
 // Sets RunMode, HostWindow and CallerWindow from the arguments (program name excluded);
 // in the hosted mode also Hosted (which reads XSCREENSAVER_WINDOW when no window is named).

@@ -61,10 +61,10 @@ void SaverInstanceLock::Release() {
   fd_ = -1;
 }
 
-std::string SaverLockName(const std::string& displayKey) {
+std::string SaverLockName(const std::string& displayKey, const std::string& holder) {
   if (displayKey.empty()) return {};
   std::string name = displayKey;
   for (char& c : name)
     if (c == '/') c = '_';
-  return "varnok-puzzle-saver-" + name + ".lock";
+  return "varnok-puzzle-" + holder + "-" + name + ".lock";
 }

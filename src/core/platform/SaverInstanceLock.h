@@ -32,6 +32,7 @@ class SaverInstanceLock {
   int fd_ = -1;
 };
 
-// The lock file's name for a display key (X11DisplayKey, WaylandDisplayKey): "" when the
-// display is unknown. The key is kept readable; '/' becomes '_'.
-std::string SaverLockName(const std::string& displayKey);
+// The lock file's name for a display key (X11DisplayKey, WaylandDisplayKey) and what holds
+// it ("saver", or "idle" for the idle starter): "" when the display is unknown. The key
+// is kept readable; '/' becomes '_'.
+std::string SaverLockName(const std::string& displayKey, const std::string& holder = "saver");

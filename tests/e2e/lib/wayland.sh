@@ -43,6 +43,7 @@ PROGRAM=$WL_DIR/bin/varnok-puzzle
 WAYLAND_DISPLAY=
 SWAYSOCK=
 X_DISPLAY=
+SESSION_BUS=
 
 # The command prefix that runs a program as the test's user in the session's
 # environment (nothing else of ours): USER_COMMAND.
@@ -51,7 +52,8 @@ user_command() {
   [ "$(id -u)" = 0 ] && USER_COMMAND=(setpriv --reuid="$WL_UID" --regid="$WL_GID" --clear-groups)
   USER_COMMAND+=(env -i HOME="$WL_DIR" XDG_RUNTIME_DIR="$WL_RUNTIME" XDG_CONFIG_HOME="$WL_DIR/config"
     PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 ${WAYLAND_DISPLAY:+WAYLAND_DISPLAY=$WAYLAND_DISPLAY}
-    ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK} ${X_DISPLAY:+DISPLAY=$X_DISPLAY} "${SANITIZER_ENV[@]}")
+    ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK} ${X_DISPLAY:+DISPLAY=$X_DISPLAY}
+    ${SESSION_BUS:+DBUS_SESSION_BUS_ADDRESS=$SESSION_BUS} "${SANITIZER_ENV[@]}")
 }
 as_user() { user_command; "${USER_COMMAND[@]}" "$@"; }
 # The same in the background; LAST_PID is the program's own process, stopped at the end.
