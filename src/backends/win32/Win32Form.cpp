@@ -237,29 +237,12 @@ void PaintControl(HWND window) {
   EndPaint(window, &paint);
 }
 
-TShiftState ShiftOf(WPARAM keys) {
-  TShiftState shift = 0;
-  if (keys & MK_SHIFT) shift |= ssShift;
-  if (keys & MK_CONTROL) shift |= ssCtrl;
-  if (keys & MK_LBUTTON) shift |= ssLeft;
-  if (keys & MK_RBUTTON) shift |= ssRight;
-  if (keys & MK_MBUTTON) shift |= ssMiddle;
-  if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
-  return shift;
-}
-
 TShiftState KeyShift() {
   TShiftState shift = 0;
   if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
   if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
   if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
   return shift;
-}
-
-TMouseButton ButtonOf(UINT message) {
-  if (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) return TMouseButton::mbRight;
-  if (message == WM_MBUTTONDOWN || message == WM_MBUTTONUP) return TMouseButton::mbMiddle;
-  return TMouseButton::mbLeft;
 }
 
 LRESULT CALLBACK PaintedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -276,7 +259,7 @@ LRESULT CALLBACK PaintedProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       if (control == nullptr || control->Kind() != TControl::TKind::DrawGrid) return 0;
       auto* grid = static_cast<TDrawGrid*>(control);
       if (grid->OnMouseDown)
-        grid->OnMouseDown(ButtonOf(message), ShiftOf(wParam),
+        grid->OnMouseDown(Win32MouseButton(message), Win32ShiftState(wParam),
                           GET_X_LPARAM(lParam) - TDrawGrid::kBorder,
                           GET_Y_LPARAM(lParam) - TDrawGrid::kBorder);
       return 0;
@@ -398,13 +381,13 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       const int y = GET_Y_LPARAM(lParam);
       if (message == WM_MOUSEMOVE) {
         if (!form->OnMouseMove) break;
-        form->OnMouseMove(ShiftOf(wParam), x, y);
+        form->OnMouseMove(Win32ShiftState(wParam), x, y);
       } else if (message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP) {
         if (!form->OnMouseUp) break;
-        form->OnMouseUp(ButtonOf(message), ShiftOf(wParam), x, y);
+        form->OnMouseUp(Win32MouseButton(message), Win32ShiftState(wParam), x, y);
       } else {
         if (!form->OnMouseDown) break;
-        form->OnMouseDown(ButtonOf(message), ShiftOf(wParam), x, y);
+        form->OnMouseDown(Win32MouseButton(message), Win32ShiftState(wParam), x, y);
       }
       return 0;
     }
@@ -466,6 +449,23 @@ HWND Win32WindowOf(const TControl& control) {
 
 void Win32AnswerScreenSave(const TForm& form) {
   SetPropW(Win32WindowOf(form), kAnswersScreenSave, reinterpret_cast<HANDLE>(1));
+}
+
+TMouseButton Win32MouseButton(unsigned message) {
+  if (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) return TMouseButton::mbRight;
+  if (message == WM_MBUTTONDOWN || message == WM_MBUTTONUP) return TMouseButton::mbMiddle;
+  return TMouseButton::mbLeft;
+}
+
+TShiftState Win32ShiftState(std::uintptr_t keys) {
+  TShiftState shift = 0;
+  if (keys & MK_SHIFT) shift |= ssShift;
+  if (keys & MK_CONTROL) shift |= ssCtrl;
+  if (keys & MK_LBUTTON) shift |= ssLeft;
+  if (keys & MK_RBUTTON) shift |= ssRight;
+  if (keys & MK_MBUTTON) shift |= ssMiddle;
+  if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+  return shift;
 }
 
 std::unique_ptr<TFormPeer> CreateFormPeer(TForm& form) {

@@ -3,6 +3,7 @@
 // the Windows main block and for tests. Declares the handle type as <windows.h> does, so
 // that this header need not include it.
 
+#include <cstdint>
 #include <vector>
 
 #include "forms/Controls.h"
@@ -21,6 +22,11 @@ void Win32AnswerScreenSave(const TForm& form);
 
 // The button of a radio group's item; null for no such item.
 HWND Win32RadioButtonOf(const TRadioGroup& group, int index);
+
+// A mouse message's button (from its message number) and the keys and buttons held (from
+// its wParam), for windows beside the forms that pass the mouse on to a form.
+TMouseButton Win32MouseButton(unsigned message);
+TShiftState Win32ShiftState(std::uintptr_t keys);
 
 // ---- Between the back end's own files --------------------------------------------------
 
