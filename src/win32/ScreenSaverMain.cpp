@@ -15,7 +15,7 @@
 #include "savConf.h"
 #include "cmdline/savInit.h"
 #include "savRun.h"
-#include "win32/ScreenCover.h"
+#include "win32/VirtualScreenCover.h"
 
 // After our headers: <windows.h> defines names our headers use.
 #include <windows.h>
@@ -61,7 +61,7 @@ int RunSaver() {
     form.FormCreate(Screen().Primary);
     CreateScoreDialogs(&form);
     Win32AnswerScreenSave(form);
-    const TMonitorCover cover(form);
+    const TVirtualScreenCover cover(form);
     form.Show();
     RunMessagesUntil(closed);
     // The saver thread may still sleep or wait for a step: serve it until it has ended.

@@ -3,6 +3,9 @@
 // the Windows main block and for tests. Declares the handle type as <windows.h> does, so
 // that this header need not include it.
 
+#include <cstdint>
+#include <vector>
+
 #include "forms/Controls.h"
 
 class TForm;
@@ -19,3 +22,34 @@ void Win32AnswerScreenSave(const TForm& form);
 
 // The button of a radio group's item; null for no such item.
 HWND Win32RadioButtonOf(const TRadioGroup& group, int index);
+
+// A mouse message's button (from its message number) and the keys and buttons held (from
+// its wParam), for windows beside the forms that pass the mouse on to a form.
+TMouseButton Win32MouseButton(unsigned message);
+TShiftState Win32ShiftState(std::uintptr_t keys);
+
+// ---- Between the back end's own files --------------------------------------------------
+
+// The window classes of our own: the forms' and panels', and that of the controls that
+// paint themselves through the framework's canvas (image and grid).
+inline constexpr wchar_t kFormClass[] = L"VarnokForm";
+inline constexpr wchar_t kPaintedClass[] = L"VarnokPainted";
+// Registers the classes above, once, after the common controls' own.
+void RegisterFormClass();
+
+// The window behind a control's peer (not a form's: Win32WindowOf takes both).
+HWND Win32ControlWindow(const TControl& control);
+// A WM_COMMAND or WM_HSCROLL that `control`'s window `from` sent its parent.
+void Win32ControlCommand(TControl& control, HWND from, int code);
+// The control's font, and that of the controls inside it that take their parent's.
+void Win32ApplyFont(TControl& control);
+// The control's windows in Tab order.
+std::vector<HWND> Win32TabWindows(const TControl& control);
+// A radio group's frame in its parent's client pixels: the parent paints it.
+TRect Win32RadioFrame(const TControl& group);
+
+// Whether the busy cursor shows (SetBusyCursor).
+bool Win32Busy();
+// A cursor setting takes effect at once where the pointer rests over one of our windows:
+// the system asks for the cursor only when the pointer moves.
+void RefreshCursor();

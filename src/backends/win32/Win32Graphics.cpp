@@ -1,4 +1,4 @@
-// The Win32 back end's bitmaps, canvas, timers and screen: GDI bitmaps from the program's
+// The Win32 back end's bitmaps, canvas and timers: GDI bitmaps from the program's
 // bitmap resources, drawn with BitBlt from a memory device context; timers of SetTimer.
 
 #include <map>
@@ -7,7 +7,6 @@
 
 #include "forms/Backend.h"
 #include "forms/Timers.h"
-#include "forms/Screen.h"
 #include "win32/Win32Graphics.h"
 #include "win32/Win32Text.h"
 
@@ -67,8 +66,6 @@ class Win32TimerPeer final : public TTimerPeer {
 
 COLORREF Colour(TColor colour) { return static_cast<COLORREF>(colour & 0xFFFFFF); }
 
-TRect FromRect(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
-
 }  // namespace
 
 // --- Bitmaps ---------------------------------------------------------------------------
@@ -109,35 +106,8 @@ void Win32Canvas::Draw(int x, int y, const TBitmap& bitmap) {
   DeleteDC(memory);
 }
 
-// --- Timers and screen -----------------------------------------------------------------
+// --- Timers ----------------------------------------------------------------------------
 
 std::unique_ptr<TTimerPeer> CreateTimerPeer(TTimer& timer) {
   return std::make_unique<Win32TimerPeer>(timer);
-}
-
-namespace {
-
-BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-  MONITORINFOEXW info{};
-  info.cbSize = sizeof info;
-  if (GetMonitorInfoW(monitor, &info) == 0) return TRUE;
-  HDC dc = CreateDCW(L"DISPLAY", info.szDevice, nullptr, nullptr);
-  const int bits = dc != nullptr ? GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) : 0;
-  if (dc != nullptr) DeleteDC(dc);
-  reinterpret_cast<TScreen*>(data)->Monitors.push_back({FromRect(info.rcMonitor), bits});
-  return TRUE;
-}
-
-}  // namespace
-
-TScreen Screen() {
-  TScreen screen;
-  HDC dc = GetDC(nullptr);
-  screen.Primary = {{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
-                    dc != nullptr ? GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES) : 0};
-  if (dc != nullptr) ReleaseDC(nullptr, dc);
-  screen.DesktopRect = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                        GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&screen));
-  return screen;
 }

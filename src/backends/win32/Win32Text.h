@@ -1,8 +1,37 @@
 #pragma once
 // Text at the Win32 boundary: the program's texts are UTF-8, the system's wide calls
-// take UTF-16.
+// take UTF-16. And the GDI fonts that show them. Declares the handle types as
+// <windows.h> does, so that this header need not include it.
 
+#include <cstdint>
 #include <string>
+
+#include "forms/Graphics.h"
+
+struct HFONT__;
+typedef HFONT__* HFONT;
+struct HWND__;
+typedef HWND__* HWND;
 
 std::wstring Widen(const std::string& text);
 std::string Narrow(const std::wstring& text);
+
+// ---- Between the back end's own files --------------------------------------------------
+
+// A label's line breaks: the forms write "\r", a static control breaks at "\r\n".
+std::wstring LabelText(const std::string& text);
+
+// What a font's pixel height measures. The dialogs' controls take it as the cell height
+// (the ascent plus the descent), as their layout was drawn for. The static texts take it
+// as the character height, the em, which is what the Qt back end gives every font: their
+// glyphs and line pitch (the cell, some 1.16 em in the sans faces) are then the Linux
+// program's, a 12-pixel text keeps its larger pitch beside an 11-pixel one as there,
+// and their face is a scalable one, which the clock's 27 pixels need.
+enum class TFontHeight : std::uint8_t { Cell, Character };
+
+// One GDI font per framework font and height measure, kept for the program's life.
+HFONT FontOf(const TFont& font, TFontHeight measure = TFontHeight::Cell);
+
+// The width of `text` in `font` as `window` shows it.
+int TextWidthIn(HWND window, const TFont& font, const std::string& text,
+                TFontHeight measure = TFontHeight::Cell);

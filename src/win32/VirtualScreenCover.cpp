@@ -1,4 +1,4 @@
-#include "win32/ScreenCover.h"
+#include "win32/VirtualScreenCover.h"
 
 #include "forms/Forms.h"
 
@@ -11,6 +11,24 @@ namespace {
 
 constexpr wchar_t kCoverClass[] = L"VarnokScreenCover";
 
+// A mouse message over the cover, at `at` in the form's pixels, to the form's handler.
+void PassMouse(TForm& form, UINT message, WPARAM keys, POINT at) {
+  const TShiftState shift = Win32ShiftState(keys);
+  switch (message) {
+    case WM_MOUSEMOVE:
+      if (form.OnMouseMove) form.OnMouseMove(shift, at.x, at.y);
+      break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      if (form.OnMouseUp) form.OnMouseUp(Win32MouseButton(message), shift, at.x, at.y);
+      break;
+    default:
+      if (form.OnMouseDown) form.OnMouseDown(Win32MouseButton(message), shift, at.x, at.y);
+      break;
+  }
+}
+
 LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_MOUSEMOVE:
@@ -20,11 +38,12 @@ LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP: {
-      auto saver = reinterpret_cast<HWND>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      HWND saver = form != nullptr ? Win32WindowOf(*form) : nullptr;
       if (saver == nullptr || !IsWindow(saver)) return 0;
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       MapWindowPoints(window, saver, &at, 1);
-      SendMessageW(saver, message, wParam, MAKELPARAM(at.x, at.y));
+      PassMouse(*form, message, wParam, at);
       return 0;
     }
     case WM_MOUSEACTIVATE:
@@ -50,9 +69,8 @@ void RegisterCoverClass() {
 
 }  // namespace
 
-TMonitorCover::TMonitorCover(const TForm& form) {
+TVirtualScreenCover::TVirtualScreenCover(TForm& form) {
   RegisterCoverClass();
-  HWND saver = Win32WindowOf(form);
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kCoverClass, L"", WS_POPUP,
                             GetSystemMetrics(SM_XVIRTUALSCREEN),
                             GetSystemMetrics(SM_YVIRTUALSCREEN),
@@ -60,11 +78,11 @@ TMonitorCover::TMonitorCover(const TForm& form) {
                             GetSystemMetrics(SM_CYVIRTUALSCREEN), nullptr, nullptr,
                             GetModuleHandleW(nullptr), nullptr);
   if (window_ == nullptr) return;
-  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(saver));
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&form));
   ShowWindow(window_, SW_SHOWNOACTIVATE);
   UpdateWindow(window_);
 }
 
-TMonitorCover::~TMonitorCover() {
+TVirtualScreenCover::~TVirtualScreenCover() {
   if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
 }
