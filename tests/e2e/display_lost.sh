@@ -93,25 +93,29 @@ SWAY=${SWAY##*.}  # sway-ipc.UID.PID.sock
 start_program LD_PRELOAD="$WL_DIR/bin/fixed_clock.so" "$PROGRAM" /s
 wait_for_sway_window "Varnok Puzzle" || fail "Wayland: no saver window"
 sleep 0.5
-windows() { as_user swaymsg -t get_tree | grep -c '"name": "Varnok Puzzle"' || true; }
+# The game's dialogs are drawn inside the full-screen window here, where sway keeps the
+# keyboard: each shows a title bar in the style's highlight colour, which the board has not.
+HIGHLIGHT="#308cc6"  # Qt's Fusion style, Qt's own on Wayland
+title_bar_shown() {
+  local pixels
+  pixels=$(convert "$(shot HEADLESS-1 dialog)" -fill black +opaque "$HIGHLIGHT" \
+    -fill white -opaque "$HIGHLIGHT" -format '%[fx:round(mean*w*h)]' info:)
+  [ "$pixels" -gt 1000 ]
+}
 keys h
 wait_until 10 eval 'red_frame "$(shot HEADLESS-1 game)"' || fail "Wayland: H did not start the game"
-before=$(windows)
+! title_bar_shown || fail "Wayland: the game shows the dialogs' highlight colour before the solve"
 while read -r x y; do
   echo "move $x $y 1024 768"
   echo click
 done <"$E2E_TMP/points" >&"$POINTER_FD"
-# The congratulation, a box titled as the program, closed by its OK button in the middle
-# of the screen.
-wait_until 60 eval '[ "$(windows)" -gt "$before" ]' || fail "Wayland: no congratulation after the solve"
-sleep 0.3
-pointer move 553 403
-pointer click
-wait_for_sway_window "You have top score" || fail "Wayland: no name dialog after the congratulation"
-sleep 0.3
-# A click into its edit gives the dialog the keyboard.
-pointer move 561 362
-pointer click
+# The congratulation, closed with Return; then the name dialog, which takes the typing.
+wait_until 60 title_bar_shown || fail "Wayland: no congratulation after the solve"
+sleep 0.5
+keys -k Return
+sleep 1
+wait_until 20 title_bar_shown || fail "Wayland: no name dialog after the congratulation"
+sleep 0.5
 keys Eva
 sleep 0.5
 kill -KILL "$SWAY"
