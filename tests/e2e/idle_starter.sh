@@ -90,7 +90,9 @@ start_gnome() {
 stub() { echo "$*" >&"$STUB_FD"; sleep 0.15; }
 # Mutter 43 headless stops answering at a remote-desktop key event here: the saver is
 # left by moving the pointer (the first moves are forgiven).
-leave_gnome() { local i; for i in 1 2 3 4 5 6; do stub move; [ "$(saver_count)" = 0 ] && return; sleep 0.2; done; }
+# Moves until the saver has gone, for up to 5 s: on a busy machine mutter may take a while
+# to pass the stub's motion on.
+leave_gnome() { local i; for i in $(seq 1 25); do stub move; [ "$(saver_count)" = 0 ] && return; sleep 0.2; done; }
 move_gnome() { stub move; stub move; }
 inhibit_gnome() { stub inhibit "$1"; }
 end_gnome() { kill "$MUTTER"; }

@@ -216,8 +216,8 @@ TEST_F(SaverWindowTest, PaintsTilesFromTheBoardTheHoleBlackAndNoFramesInTheSaver
   EXPECT_EQ(cell(3, 2), Resource("A5_25"));
   EXPECT_EQ(cell(3, 3), Resource("A5_19"));
   EXPECT_EQ(shot.pixel(origin.x() + 72, origin.y() + 10) & 0xFFFFFF, 0u);  // separator
-  // No red anywhere around the board in the saver.
-  const QRect around = Q(form.DrawGrid1)->geometry().adjusted(-2, -2, 2, 2);
+  // No red anywhere around the board in the saver (the board may stand at the screen's edge).
+  const QRect around = Q(form.DrawGrid1)->geometry().adjusted(-2, -2, 2, 2).intersected(shot.rect());
   EXPECT_EQ(shot.pixel(around.topLeft()) & 0xFFFFFF, 0u);
   EXPECT_EQ(shot.pixel(around.bottomRight()) & 0xFFFFFF, 0u);
 }
