@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HostWindow = -7;
   CallerWindow = -7;
   ParseCommandLine(arguments);
-  FUZZ_CHECK(RunMode >= rmDefault && RunMode <= rmUnknownOption);
+  FUZZ_CHECK(RunMode >= rmDefault && RunMode <= rmIdleAutostart);
   FUZZ_CHECK(CommandLineError.empty() == (RunMode != rmUnknownOption));
 
   if (SelectsHostedMode(arguments)) {
@@ -144,6 +144,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool help = first == "--help" || first == "-h";
     const bool version = first == "--version";
     const bool longOption = first.size() > 2 && first[0] == '-' && first[1] == '-';
+    // The idle starter's options: their mode, or an error line for bad ones.
+    if (first == "--idle" || first == "--idle-autostart") {
+      FUZZ_CHECK(RunMode == (first == "--idle" ? rmIdle : rmIdleAutostart) || RunMode == rmUnknownOption);
+      FUZZ_CHECK(!Idle.Autostart || first == "--idle-autostart");
+      FUZZ_CHECK(Idle.Seconds >= 1 && Idle.Seconds <= 86400);
+      return 0;
+    }
     FUZZ_CHECK(help == (RunMode == rmHelp));
     FUZZ_CHECK(version == (RunMode == rmVersion));
     FUZZ_CHECK((longOption && !help && !version) == (RunMode == rmUnknownOption));
