@@ -14,8 +14,15 @@ start_sway 1024x768
 pointer move 700 600
 spawn_as_user swayidle timeout 2 "$PROGRAM /s; echo ended \$? >>$WL_DIR/idle.log" >"$E2E_TMP/swayidle.log" 2>&1
 
-# The saver processes of this test's session.
-copies() { pgrep -u "$WL_UID" -f "^$PROGRAM /s" || true; }
+# The saver processes of this test's session. A task whose parent is itself a copy is not
+# another saver: LeakSanitizer's tracer, cloned at exit in a sanitizer build, looks like one.
+copies() {
+  local pids
+  pids=$(pgrep -u "$WL_UID" -f "^$PROGRAM /s" | tr '\n' ' ') || true
+  for pid in $pids; do
+    case " $pids " in *" $(ps -o ppid= -p "$pid" | tr -d ' ') "*) ;; *) echo "$pid" ;; esac
+  done
+}
 
 wait_for_sway_window "Varnok Puzzle" || fail "swayidle started no saver"
 sleep 1

@@ -16,9 +16,12 @@ END {
     for (k = 0; k < n; k++) heard[start + k] = 0
     i = start + n
   }
+  # A stretch ends at 0.15 s of silence: shorter gaps are playback dropouts on a loaded
+  # machine (sanitizer builds), not the end of a sound.
+  gap = 0.15
   for (i = 0; i < m; i++) {
     if (heard[i] <= loud && heard[i] >= -loud) continue
-    if (count && i - last > 0.05 * rate) { printf "sound %.4f %.4f %d\n", first / rate, last / rate, count; count = 0 }
+    if (count && i - last > gap * rate) { printf "sound %.4f %.4f %d\n", first / rate, last / rate, count; count = 0 }
     if (!count) first = i
     last = i
     count++
