@@ -395,8 +395,9 @@ class QtImagePeer final : public QtControlPeer {
  protected:
   void KindChanged(TProperty what) override {
     if (what != TProperty::Value) return;
-    static_cast<QLabel*>(widget_.data())
-        ->setPixmap(QtPixmapOf(static_cast<TImage&>(control_).Picture().Bitmap));
+    auto* label = static_cast<QLabel*>(widget_.data());
+    label->setPixmap(QtPixmapOf(static_cast<TImage&>(control_).Picture().Bitmap,
+                                label->devicePixelRatioF()));
   }
 };
 

@@ -54,6 +54,10 @@ bool QtIsKeyUp(const QKeyEvent& event);
 
 // A bitmap's pixmap (a null one for an empty bitmap), and a bitmap of a pixmap.
 const QPixmap& QtPixmapOf(const TBitmap& bitmap);
+// The bitmap's pixmap for a device of that pixel ratio: above 1, drawn from the
+// twice-sized artwork where the resource has one, with the ratio as its own, so that
+// drawn at the bitmap's logical size it fills the device's pixels one to one.
+const QPixmap& QtPixmapOf(const TBitmap& bitmap, qreal devicePixelRatio);
 TBitmap QtBitmap(QPixmap pixmap);
 
 // The framework's canvas on a painter.

@@ -14,14 +14,48 @@
 
 namespace {
 
+// A bitmap's images: the 1x one it was loaded as, and on demand the artwork for a
+// screen of a higher scale. A resource "NAME" may have a twice-sized drawing "NAME@2x";
+// a scale of 2 shows it as it is, other scales above 1 a smooth reduction or enlargement
+// of it (made once, for the last scale asked), and scale 1 and below the 1x image.
 class QtBitmapPeer final : public TBitmapPeer {
  public:
-  explicit QtBitmapPeer(QPixmap pixmap) : pixmap_(std::move(pixmap)) {}
+  QtBitmapPeer(QPixmap pixmap, std::string hiResName = {}, bool keepColourTable = false)
+      : pixmap_(std::move(pixmap)), hiResName_(std::move(hiResName)),
+        keepColourTable_(keepColourTable) {}
   TSize Size() const override { return {pixmap_.width(), pixmap_.height()}; }
   const QPixmap& Pixmap() const { return pixmap_; }
 
+  const QPixmap& PixmapFor(qreal ratio) const {
+    if (ratio <= 1.0 || hiResName_.empty()) return pixmap_;
+    if (!hiResLoaded_) {
+      hiResLoaded_ = true;
+      const QImage image(QStringLiteral(":/pictures/") + QString::fromStdString(hiResName_));
+      if (!image.isNull() && image.size() == 2 * pixmap_.size()) {
+        hiRes_ = keepColourTable_ ? QPixmap::fromImage(image, Qt::NoFormatConversion)
+                                  : QPixmap::fromImage(image);
+        hiRes_.setDevicePixelRatio(2.0);
+      }
+    }
+    if (hiRes_.isNull()) return pixmap_;
+    if (ratio == 2.0) return hiRes_;
+    if (ratio != scaledRatio_) {
+      const QSize size(qRound(pixmap_.width() * ratio), qRound(pixmap_.height() * ratio));
+      scaled_ = hiRes_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      scaled_.setDevicePixelRatio(ratio);
+      scaledRatio_ = ratio;
+    }
+    return scaled_;
+  }
+
  private:
   QPixmap pixmap_;
+  std::string hiResName_;
+  bool keepColourTable_;
+  mutable bool hiResLoaded_ = false;
+  mutable QPixmap hiRes_;
+  mutable QPixmap scaled_;
+  mutable qreal scaledRatio_ = 0.0;
 };
 
 class QtTimerPeer final : public TTimerPeer {
@@ -79,15 +113,23 @@ std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool keepCo
   const QSize scaled(size.Width, size.Height);
   if (!scaled.isEmpty() && image.size() != scaled)
     image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  return std::make_shared<QtBitmapPeer>(keepColourTable
-                                            ? QPixmap::fromImage(image, Qt::NoFormatConversion)
-                                            : QPixmap::fromImage(image));
+  QPixmap pixmap = keepColourTable ? QPixmap::fromImage(image, Qt::NoFormatConversion)
+                                   : QPixmap::fromImage(image);
+  // A bitmap scaled to a size of its own (a host's window) has no high-scale artwork.
+  return std::make_shared<QtBitmapPeer>(std::move(pixmap),
+                                        scaled.isEmpty() ? name + "@2x" : std::string(),
+                                        keepColourTable);
 }
 
 const QPixmap& QtPixmapOf(const TBitmap& bitmap) {
   static const QPixmap none;
   const auto* peer = static_cast<const QtBitmapPeer*>(bitmap.Peer());
   return peer != nullptr ? peer->Pixmap() : none;
+}
+
+const QPixmap& QtPixmapOf(const TBitmap& bitmap, qreal devicePixelRatio) {
+  const auto* peer = static_cast<const QtBitmapPeer*>(bitmap.Peer());
+  return peer != nullptr ? peer->PixmapFor(devicePixelRatio) : QtPixmapOf(bitmap);
 }
 
 TBitmap QtBitmap(QPixmap pixmap) {
@@ -108,7 +150,7 @@ void QtCanvas::FrameRect(const TRect& r) {
 }
 
 void QtCanvas::Draw(int x, int y, const TBitmap& bitmap) {
-  painter_.drawPixmap(QPoint(x, y), QtPixmapOf(bitmap));
+  painter_.drawPixmap(QPoint(x, y), QtPixmapOf(bitmap, painter_.device()->devicePixelRatioF()));
 }
 
 // --- Timers ----------------------------------------------------------------------------
