@@ -62,7 +62,8 @@ void XcbBlackWindow::SetActive(bool active) {
   if (active) {
     // What Qt painted last (texts, frames) gives way to the background at once; the
     // server clears the window itself and leaves its child windows alone.
-    ClearArea(native_->connection, static_cast<xcb_window_t>(window_->winId()), window_->rect());
+    ClearArea(native_->connection, static_cast<xcb_window_t>(window_->winId()),
+              DeviceRect(window_->rect(), window_->devicePixelRatioF()));
     xcb_flush(native_->connection);
   } else {
     window_->update();

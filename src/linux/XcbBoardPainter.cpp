@@ -35,6 +35,8 @@ struct XcbBoardPainter::Native {
   QPointer<QtDrawGrid> widget;
   xcb_window_t window = 0;
   xcb_gcontext_t gc = 0;
+  // The window's device pixels per logical pixel; the copies are made for it.
+  qreal ratio = 1.0;
   std::vector<ServerCopy> copies;
   std::unique_ptr<WidgetEventWatcher> watcher;
   std::unique_ptr<WidgetEventWatcher> showWatcher;
@@ -51,8 +53,12 @@ struct XcbBoardPainter::Native {
       xcb_free_pixmap(connection, copy.pixmap);
       return true;
     });
-    // 0xffRRGGBB, 32 bits a pixel: the server's own layout (checked when attaching).
-    const QImage image = QtPixmapOf(bitmap).toImage().convertToFormat(QImage::Format_RGB32);
+    // 0xffRRGGBB, 32 bits a pixel: the server's own layout (checked when attaching). At a
+    // ratio above 1 the copy is the artwork for that scale, in device pixels.
+    QImage image = QtPixmapOf(bitmap, ratio).toImage().convertToFormat(QImage::Format_RGB32);
+    const QSize deviceSize(qRound(bitmap.Width() * ratio), qRound(bitmap.Height() * ratio));
+    if (!image.isNull() && image.size() != deviceSize)  // no artwork for this scale
+      image = image.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (image.isNull() || image.width() > 32767 || image.height() > 32767) return nullptr;
     ServerCopy copy{bitmap.SharedPeer(), key, xcb_generate_id(connection), image.size()};
     xcb_create_pixmap(connection, format.depth, copy.pixmap, window,
@@ -69,14 +75,15 @@ struct XcbBoardPainter::Native {
 };
 
 // A cell's canvas on the X window: `origin` is the client origin in the grid's window,
-// `clip` the visible part of the cell.
+// `clip` the visible part of the cell, both in logical pixels; what it draws lands on the
+// window's device pixels.
 class XcbBoardPainter::CellCanvas final : public TCanvas {
  public:
   CellCanvas(Native& native, QPoint origin, QRect clip)
-      : native_(native), origin_(origin), clip_(clip) {}
+      : native_(native), origin_(origin), clip_(DeviceRect(clip, native.ratio)) {}
 
   void FillRect(const TRect& rect) override {
-    const QRect area = ToQt(rect).translated(origin_) & clip_;
+    const QRect area = DeviceRect(ToQt(rect).translated(origin_), native_.ratio) & clip_;
     if (area.isEmpty()) return;
     if ((Brush.Color & 0xFFFFFF) == clBlack) {
       ClearArea(native_.connection, native_.window, area);  // the black background
@@ -99,7 +106,7 @@ class XcbBoardPainter::CellCanvas final : public TCanvas {
   void Draw(int x, int y, const TBitmap& bitmap) override {
     const ServerCopy* copy = native_.CopyOf(bitmap);
     if (copy == nullptr) return;
-    const QPoint at = origin_ + QPoint(x, y);
+    const QPoint at = DeviceRect(QRect(origin_ + QPoint(x, y), QSize()), native_.ratio).topLeft();
     const QRect drawn = QRect(at, copy->size) & clip_;
     if (drawn.isEmpty()) return;
     const QPoint from = drawn.topLeft() - at;
@@ -120,8 +127,7 @@ bool XcbBoardPainter::Available() { return XcbConnection() != nullptr; }
 std::unique_ptr<XcbBoardPainter> XcbBoardPainter::Attach(TDrawGrid& grid) {
   xcb_connection_t* connection = XcbConnection();
   auto* widget = static_cast<QtDrawGrid*>(QtWidgetOf(grid));
-  if (connection == nullptr || widget == nullptr || widget->devicePixelRatioF() != 1.0)
-    return nullptr;
+  if (connection == nullptr || widget == nullptr) return nullptr;
   // The grid gets an X window of its own; its siblings (texts, picture) stay without
   // one, as Qt would otherwise give them too, and keep Qt's painting.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
@@ -187,6 +193,10 @@ void XcbBoardPainter::BindWindow() {
     }
   }
   native_->window = window;
+  if (native_->widget->devicePixelRatioF() != native_->ratio) {
+    native_->FreeCopies();  // made for another scale
+    native_->ratio = native_->widget->devicePixelRatioF();
+  }
   // The server itself paints black where no tile is: separators, border, exposed parts.
   const uint32_t black = native_->format.blackPixel;
   xcb_change_window_attributes(native_->connection, native_->window, XCB_CW_BACK_PIXEL, &black);
@@ -211,7 +221,8 @@ void XcbBoardPainter::DrawRegion(const QRegion& region) {
       uncovered -= visible;
     }
   }
-  for (const QRect& part : uncovered) ClearArea(native_->connection, native_->window, part);
+  for (const QRect& part : uncovered)
+    ClearArea(native_->connection, native_->window, DeviceRect(part, native_->ratio));
   xcb_flush(native_->connection);
 }
 

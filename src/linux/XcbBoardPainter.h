@@ -13,9 +13,11 @@
 // bitmap's server copy and whose black fill clears to the background: the grid's owner
 // draws the same way on both paths and knows nothing of this one.
 //
-// Only on Qt's xcb platform, for a true-colour window of depth 24 or 32 at a device pixel
-// ratio of 1, and not when VARNOK_QT_PAINTING is set to 1 (the variable lets a test draw
+// Only on Qt's xcb platform, for a true-colour window of depth 24 or 32, and not when VARNOK_QT_PAINTING is set to 1 (the variable lets a test draw
 // the same board both ways). Anywhere else Attach() returns null and Qt paints the grid.
+//
+// The grid's geometry is in logical pixels; the copies and the drawing are in the
+// window's device pixels, with the artwork for the window's pixel ratio.
 //
 // While attached, every repaint and expose of the grid ends in DrawRegion()
 // (QtDrawGrid::SetNativePainting). When the grid's X window is replaced (reparenting),

@@ -83,6 +83,14 @@ void PutImage(xcb_connection_t* connection, xcb_drawable_t target, xcb_gcontext_
   }
 }
 
+QRect DeviceRect(const QRect& logical, qreal ratio) {
+  if (ratio == 1.0) return logical;
+  const int left = qRound(logical.x() * ratio);
+  const int top = qRound(logical.y() * ratio);
+  return QRect(left, top, qRound((logical.x() + logical.width()) * ratio) - left,
+               qRound((logical.y() + logical.height()) * ratio) - top);
+}
+
 void ClearArea(xcb_connection_t* connection, xcb_window_t window, const QRect& area) {
   if (area.isEmpty()) return;
   xcb_clear_area(connection, 0, window, static_cast<int16_t>(area.x()), static_cast<int16_t>(area.y()),

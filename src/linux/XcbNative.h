@@ -42,6 +42,10 @@ std::optional<XcbWindowFormat> ProbeTrueColorWindow(xcb_connection_t* connection
 void PutImage(xcb_connection_t* connection, xcb_drawable_t target, xcb_gcontext_t gc,
               const XcbWindowFormat& format, const QImage& image, int x, int y);
 
+// A rectangle of a widget's logical pixels in the device pixels of its X window at the
+// given pixel ratio: each edge rounded on its own, so neighbouring rectangles still meet.
+QRect DeviceRect(const QRect& logical, qreal ratio);
+
 // Fills a part of a window with its background, without Expose events.
 void ClearArea(xcb_connection_t* connection, xcb_window_t window, const QRect& area);
 
