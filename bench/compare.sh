@@ -15,6 +15,10 @@
 #   ONLY=peer|ours   run one side only (to debug the harness)
 #   MODE=hosted      measure ours in hosted mode (varnok-puzzle -root, drawing in a window
 #                    over the whole root window, as XScreenSaver runs it) instead of /s
+#   MODE=scale       ours at a desktop scale of 2 (Xft.dpi 192, the X path, twice-sized
+#                    artwork) in the "ours" column beside ours at scale 1 in the "peer"
+#                    column, on 3840x2160 unless SIZES says otherwise; targets: CPU at
+#                    most 1.5x, peak RSS at most 40 MB
 #   MODE=wayland     measure ours in a Wayland session (headless sway) beside the X11 path:
 #                    runs bench/wayland.sh, which has settings of its own
 #   KEEP=dir         keep the raw damage logs and per-run figures in this folder
@@ -22,6 +26,7 @@ set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BENCH_BUILD=${BENCH_BUILD:-$ROOT/build-bench}
+SIZES_SET=${SIZES:-}
 SIZES=${SIZES:-"1920x1080 1024x768"}
 RATES=${RATES:-"25 1"}
 ROUNDS=${ROUNDS:-1}
@@ -33,7 +38,8 @@ case $MODE in
   wayland) exec bash "$ROOT/bench/wayland.sh" ;;
   saver) OURS_ARGS=(/s) ;;
   hosted) OURS_ARGS=(-root) ;;
-  *) echo "MODE is saver, hosted or wayland, not $MODE" >&2; exit 2 ;;
+  scale) OURS_ARGS=(/s); SIZES=${SIZES_SET:-3840x2160} ;;
+  *) echo "MODE is saver, hosted, scale or wayland, not $MODE" >&2; exit 2 ;;
 esac
 PEER_DIR=/usr/libexec/xscreensaver
 # Pixels that must be lit (not black) before a run counts as showing its first complete
@@ -43,7 +49,7 @@ OURS_LIT=${OURS_LIT:-100000}
 PEER_LIT_PERCENT=60
 
 source "$ROOT/bench/lib.sh"
-if [ "$ONLY" != peer ]; then build_saver; fi
+if [ "$ONLY" != peer ] || [ "$MODE" = scale ]; then build_saver; fi
 trap cleanup EXIT
 RESULTS=$WORK/results.txt
 : >"$RESULTS"
@@ -124,6 +130,7 @@ analyse_damage() {
 # One run: program (ours|peer), screen size, steps a second, round number.
 run_one() {
   local who=$1 size=$2 rate=$3 round=$4
+  local label=$who
   local dir=$WORK/$who-$size-$rate-r$round
   mkdir -p "$dir"
   local width=${size%x*} height=${size#*x}
@@ -131,6 +138,13 @@ run_one() {
   local load_before
   load_before=$(cut -d ' ' -f 1 /proc/loadavg)
   start_xvfb "$size" "$dir"
+  if [ "$MODE" = scale ]; then
+    # Both columns are ours: at the desktop scale of 2 ("ours") and of 1 ("peer").
+    local dpi=96
+    [ "$who" = ours ] && dpi=192
+    echo "Xft.dpi: $dpi" | xrdb -merge
+    who=ours
+  fi
   if [ "$who" = ours ]; then
     local speed=5
     [ "$rate" = 1 ] && speed=0
@@ -179,7 +193,7 @@ run_one() {
   read -r first steps err_med err_p99 used left < <(analyse_damage "$dir/damage.txt" "$delay_ms")
   local errors=0
   if [ "$who" = ours ] && [ -s "$dir/program.log" ]; then errors=$(wc -l <"$dir/program.log"); fi
-  awk -v who="$who" -v size="$size" -v rate="$rate" -v round="$round" -v span="$span_ns" \
+  awk -v who="$label" -v size="$size" -v rate="$rate" -v round="$round" -v span="$span_ns" \
     -v cpu=$((cpu1 - cpu0)) -v x=$((x1 - x0)) -v sl=$((sleeps1 - sleeps0)) -v rss="$rss" \
     -v first="$first" -v steps="$steps" -v med="$err_med" -v p99="$err_p99" -v used="$used" \
     -v left="$left" -v alive="$alive" -v errors="$errors" -v load="$load_before" 'BEGIN {
@@ -215,7 +229,7 @@ echo "Load after: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 # --- the table -------------------------------------------------------------------------
 
 echo
-awk -v sizes="$SIZES" -v rates="$RATES" '
+awk -v sizes="$SIZES" -v rates="$RATES" -v mode="$MODE" '
   function field(line, name,   a, i, n, kv) {
     n = split(line, a, " ")
     for (i = 5; i <= n; i++) { split(a[i], kv, "="); if (kv[1] == name) return kv[2] }
@@ -258,7 +272,8 @@ awk -v sizes="$SIZES" -v rates="$RATES" '
       s = S[i]; r = R[j]
       row("CPU % of a core, saver", s, r, "cpu")
       row("CPU % of a core, X server", s, r, "xcpu")
-      if (r + 0 >= 25) row("CPU %, saver + X server", s, r, "total", 1, "ratio")
+      if (mode == "scale") row("CPU %, saver + X server", s, r, "total", 1.5, "ratio")
+      else if (r + 0 >= 25) row("CPU %, saver + X server", s, r, "total", 1, "ratio")
       else row("CPU %, saver + X server", s, r, "total", 0.1, "ratio")
       row("CPU us a drawn step, saver + X", s, r, "step_us")
       row("wake-ups a second (saver)", s, r, "wakeups")

@@ -4,4 +4,4 @@
 # xscreensaver-data), and the X tools the scripts drive. Only what is missing.
 set -euo pipefail
 exec bash "$(dirname "$0")/../scripts/setup.sh" \
-  libx11-dev libxdamage-dev libxfixes-dev x11-utils xscreensaver-data
+  libx11-dev libxdamage-dev libxfixes-dev x11-utils x11-xserver-utils xscreensaver-data
