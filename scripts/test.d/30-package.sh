@@ -42,9 +42,9 @@ for file in "$program" "$plugin" \
     "$root/usr/share/doc/varnok-puzzle/copyright"; do
   [ -f "$file" ] || fail "the package lacks ${file#"$root"}"
 done
-for size in 48 64 128 256; do
-  [ -f "$root/usr/share/icons/hicolor/${size}x$size/apps/varnok-puzzle.png" ] ||
-    fail "the package lacks the ${size}x$size icon"
+for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256 48x48@2 64x64@2 128x128@2 256x256@2; do
+  [ -f "$root/usr/share/icons/hicolor/$size/apps/varnok-puzzle.png" ] ||
+    fail "the package lacks the $size icon"
 done
 [ "$(readlink -f "$root/usr/libexec/xscreensaver/varnok-puzzle")" = "$(readlink -f "$program")" ] ||
   fail "the XScreenSaver hack is not a link to the program"
