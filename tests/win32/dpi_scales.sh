@@ -5,7 +5,8 @@
 #  - the settings dialog in the test program (win32_forms_tests' Win32Dpi tests): its
 #    client area 1x, 1.5x, 2x of 307x384, no text cut off in English nor in Czech, the
 #    radio buttons side by side; a form told of another scale lays out anew;
-#  - the .scr's /s: the lit board 1x, 1.5x, 2x of 358x458, wholly on the screen;
+#  - the .scr's /s: its window over the whole screen, the lit board 1x, 1.5x, 2x of
+#    358x458, wholly on the screen;
 #  - the .scr's /c: its window at least that scale of 307x384 (with Wine's frame).
 # With SHOTS_DIR set, the dialog at 200 % is saved there as windows-settings-en-200.png.
 # Usage: dpi_scales.sh <win32_forms_tests.exe> <varnok-puzzle.scr>
@@ -71,8 +72,11 @@ for dpi in 96 144 192; do
   # The saver's board: tiles may end in near-black pixels at their edge (as at 96 dpi).
   wine "$scr" /s &
   program=$!
-  find_window '^Varnok Puzzle$' >/dev/null
+  window=$(find_window '^Varnok Puzzle$')
   sleep 2
+  # The screen's logical size is rounded (1600 / 1.5): the window covers it all the same.
+  [ "$(xdotool getwindowgeometry "$window" | grep -o 'Geometry: .*')" = "Geometry: 1600x1200" ] ||
+    fail "the saver's window at $dpi dpi does not cover the screen: $(xdotool getwindowgeometry "$window")"
   import -window root "$work/saver.png"
   kill "$program"  # its ending is e2e_saver.sh's to test
   end_program
