@@ -1,6 +1,8 @@
 #include "win32/VirtualScreenCover.h"
 
 #include "forms/Forms.h"
+#include "win32/Win32Dpi.h"
+#include "win32/Win32Forms.h"
 
 // After our headers: <windows.h> defines names our headers use.
 #include <windows.h>
@@ -11,7 +13,8 @@ namespace {
 
 constexpr wchar_t kCoverClass[] = L"VarnokScreenCover";
 
-// A mouse message over the cover, at `at` in the form's pixels, to the form's handler.
+// A mouse message over the cover, at `at` in the form's logical pixels, to the form's
+// handler.
 void PassMouse(TForm& form, UINT message, WPARAM keys, POINT at) {
   const TShiftState shift = Win32ShiftState(keys);
   switch (message) {
@@ -43,7 +46,8 @@ LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       if (saver == nullptr || !IsWindow(saver)) return 0;
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       MapWindowPoints(window, saver, &at, 1);
-      PassMouse(*form, message, wParam, at);
+      const Win32Scale scale(Win32DpiOf(*form));
+      PassMouse(*form, message, wParam, {scale.ToLogical(at.x), scale.ToLogical(at.y)});
       return 0;
     }
     case WM_MOUSEACTIVATE:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command under Wine's conditions for windows: DISPLAY set to a private Xvfb
-# display (1024x768, 24 bits) and WINEPREFIX to a private prefix whose server and
+# display (1024x768, or WINE_DISPLAY_SIZE, 24 bits) and WINEPREFIX to a private prefix whose server and
 # programs all end with the command. Wine makes no window without an X display, and the
 # desktop process it starts for a display would otherwise outlive the test holding its
 # output open. Xvfb picks a free display number itself (-displayfd), so that tests
@@ -10,7 +10,7 @@
 set -euo pipefail
 work=$(mktemp -d)
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+Xvfb -displayfd 3 -screen 0 "${WINE_DISPLAY_SIZE:-1024x768}x24" -nolisten tcp -noreset 3>"$work/display" \
   >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

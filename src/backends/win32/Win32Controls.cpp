@@ -10,6 +10,7 @@
 
 #include "forms/Backend.h"
 #include "forms/Controls.h"
+#include "win32/Win32Dpi.h"
 #include "win32/Win32Forms.h"
 #include "win32/Win32Text.h"
 
@@ -34,7 +35,8 @@ class Win32ControlPeer : public TControlPeer {
                               ParentWindowOf(control), reinterpret_cast<HMENU>(INT_PTR{id_}),
                               GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control));
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control.Font())), FALSE);
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control.Font(), Dpi())),
+                 FALSE);
   }
   ~Win32ControlPeer() override {
     if (IsWindow(window_)) DestroyWindow(window_);
@@ -44,13 +46,9 @@ class Win32ControlPeer : public TControlPeer {
 
   void Changed(TProperty what) override {
     switch (what) {
-      case TProperty::Bounds: {
-        const TRect& r = control_.BoundsRect();
-        MoveWindow(window_, r.Left, r.Top, r.Width, r.Height, TRUE);
-        InvalidateRect(window_, nullptr, TRUE);
-        Arrange();
+      case TProperty::Bounds:
+        ApplyBounds();
         break;
-      }
       case TProperty::Font:
         ApplyFont(control_);
         break;
@@ -73,7 +71,7 @@ class Win32ControlPeer : public TControlPeer {
     }
   }
   int TextWidth(const std::string& text) const override {
-    return TextWidthIn(window_, control_.Font(), text);
+    return TextWidthIn(window_, control_.Font(), Dpi(), text);
   }
   void SetFocus() override { ::SetFocus(window_); }
   void Repaint() override {
@@ -97,12 +95,31 @@ class Win32ControlPeer : public TControlPeer {
     if (auto* peer = dynamic_cast<Win32ControlPeer*>(control.Peer())) peer->FontChanged();
     for (TControl* child : control.Controls()) ApplyFont(*child);
   }
+  // The form's DPI changed: the control's font and place anew, and its children's.
+  static void ApplyDpi(TControl& control) {
+    if (auto* peer = dynamic_cast<Win32ControlPeer*>(control.Peer())) {
+      peer->FontChanged();
+      peer->ApplyBounds();
+    }
+    for (TControl* child : control.Controls()) ApplyDpi(*child);
+  }
 
  protected:
   virtual void KindChanged(TProperty) {}
   virtual void Arrange() {}
   virtual void FontChanged() {
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control_.Font())), TRUE);
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control_.Font(), Dpi())),
+                 TRUE);
+  }
+  // The DPI the control's form lays out at, and its mapping of logical pixels.
+  unsigned Dpi() const { return Win32DpiOf(control_); }
+  Win32Scale Scale() const { return Win32Scale(Dpi()); }
+  // The bounds, in the parent's client area, in device pixels.
+  void ApplyBounds() {
+    const TRect r = Scale().ToDevice(control_.BoundsRect());
+    MoveWindow(window_, r.Left, r.Top, r.Width, r.Height, TRUE);
+    InvalidateRect(window_, nullptr, TRUE);
+    Arrange();
   }
   void SetStyleBits(DWORD bits, bool on) {
     LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
@@ -141,7 +158,7 @@ class Win32StaticTextPeer final : public Win32ControlPeer {
   }
 
   int TextWidth(const std::string& text) const override {
-    return TextWidthIn(window_, control_.Font(), text, TFontHeight::Character);
+    return TextWidthIn(window_, control_.Font(), Dpi(), text, TFontHeight::Character);
   }
   TSize CaptionExtent() const override {
     HDC dc = GetDC(window_);
@@ -151,7 +168,8 @@ class Win32StaticTextPeer final : public Win32ControlPeer {
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX);
     SelectObject(dc, previous);
     ReleaseDC(window_, dc);
-    return {r.right - r.left, r.bottom - r.top};
+    const Win32Scale scale = Scale();
+    return {scale.ExtentToLogical(r.right - r.left), scale.ExtentToLogical(r.bottom - r.top)};
   }
 
  protected:
@@ -169,7 +187,7 @@ class Win32StaticTextPeer final : public Win32ControlPeer {
   }
 
  private:
-  HFONT TextFont() const { return FontOf(control_.Font(), TFontHeight::Character); }
+  HFONT TextFont() const { return FontOf(control_.Font(), Dpi(), TFontHeight::Character); }
 };
 
 // An image or a grid: a window of our own class that paints through the canvas.
@@ -323,22 +341,27 @@ class Win32RadioGroupPeer final : public Win32ControlPeer {
   void FontChanged() override {
     Win32ControlPeer::FontChanged();
     for (HWND button : buttons_)
-      SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control_.Font())), TRUE);
+      SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control_.Font(), Dpi())),
+                   TRUE);
     Arrange();
   }
   void Arrange() override {
     const TRect& r = control_.BoundsRect();
     const int textHeight = control_.Font().Height;
     const int captionWidth = control_.Caption().empty() ? 0 : TextWidth(control_.Caption()) + 4;
-    MoveWindow(window_, r.Left + 8, r.Top, std::min(captionWidth, std::max(0, r.Width - 16)),
-               textHeight, TRUE);
+    const Win32Scale scale = Scale();
+    const TRect caption = scale.ToDevice(
+        {r.Left + 8, r.Top, std::min(captionWidth, std::max(0, r.Width - 16)), textHeight});
+    MoveWindow(window_, caption.Left, caption.Top, caption.Width, caption.Height, TRUE);
     InvalidateRect(GetParent(window_), nullptr, TRUE);
     auto& group = static_cast<TRadioGroup&>(control_);
     // The system's button draws its mark and caption with margins of its own.
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
       const TRect place = group.ButtonRect(static_cast<int>(i), textHeight);
-      SetWindowPos(buttons_[i], nullptr, r.Left + place.Left, r.Top + place.Top, place.Width - 8,
-                   place.Height - 2, SWP_NOZORDER | SWP_NOACTIVATE);
+      const TRect button = scale.ToDevice(
+          {r.Left + place.Left, r.Top + place.Top, place.Width - 8, place.Height - 2});
+      SetWindowPos(buttons_[i], nullptr, button.Left, button.Top, button.Width, button.Height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
 
@@ -360,7 +383,8 @@ class Win32RadioGroupPeer final : public Win32ControlPeer {
           0, L"BUTTON", Widen(items[i]).c_str(), style, 0, 0, 0, 0, GetParent(window_),
           reinterpret_cast<HMENU>(INT_PTR{nextControlId++}), GetModuleHandleW(nullptr), nullptr);
       SetWindowLongPtrW(button, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control_));
-      SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control_.Font())), FALSE);
+      SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control_.Font(), Dpi())),
+                   FALSE);
       // Above the frame, so the frame does not paint over them.
       SetWindowPos(button, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       after = button;
@@ -398,6 +422,15 @@ class Win32TrackBarPeer final : public Win32ControlPeer {
     if (what == TProperty::Value) SendMessageW(window_, TBM_SETPOS, TRUE, bar.Position());
     quiet_ = false;
   }
+  // The thumb at the scale of the rest: the system's own length is 21 device pixels at
+  // any DPI. Left as the system makes it at 96 dpi.
+  void Arrange() override {
+    constexpr int kThumbLength = 21;
+    const bool fixed = (GetWindowLongPtrW(window_, GWL_STYLE) & TBS_FIXEDLENGTH) != 0;
+    if (Scale().Unscaled() && !fixed) return;
+    SetStyleBits(TBS_FIXEDLENGTH, true);
+    SendMessageW(window_, TBM_SETTHUMBLENGTH, Scale().ToDevice(kThumbLength), 0);
+  }
 
  private:
   bool quiet_ = false;
@@ -416,6 +449,8 @@ void Win32ControlCommand(TControl& control, HWND from, int code) {
 }
 
 void Win32ApplyFont(TControl& control) { Win32ControlPeer::ApplyFont(control); }
+
+void Win32ApplyDpi(TControl& control) { Win32ControlPeer::ApplyDpi(control); }
 
 std::vector<HWND> Win32TabWindows(const TControl& control) {
   auto* peer = dynamic_cast<Win32ControlPeer*>(control.Peer());

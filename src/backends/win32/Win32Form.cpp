@@ -12,6 +12,7 @@
 #include "forms/Backend.h"
 #include "forms/Forms.h"
 #include "forms/Grids.h"
+#include "win32/Win32Dpi.h"
 #include "win32/Win32Forms.h"
 #include "win32/Win32Graphics.h"
 #include "win32/Win32Text.h"
@@ -57,6 +58,20 @@ void CentreOnScreen(HWND window) {
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The monitor a form will appear on: its owner's, or else the primary one.
+HMONITOR MonitorFor(HWND owner) {
+  if (owner != nullptr) return MonitorFromWindow(owner, MONITOR_DEFAULTTOPRIMARY);
+  return MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+}
+
+// Where a window is made so that the system gives it the DPI of `monitor`.
+POINT OriginOf(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor == nullptr || GetMonitorInfoW(monitor, &info) == 0) return {0, 0};
+  return {info.rcWork.left, info.rcWork.top};
+}
+
 // The control a child window shows (set when the window is made).
 TControl* ControlOf(HWND window) {
   return reinterpret_cast<TControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -67,10 +82,13 @@ TControl* ControlOf(HWND window) {
 class Win32FormPeer final : public TFormPeer {
  public:
   explicit Win32FormPeer(TForm& form) : form_(form) {
+    // Made on the monitor it will appear on, so that it starts at that monitor's DPI.
+    const POINT origin = OriginOf(MonitorFor(OwnerOf(form)));
     window_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kFormClass, L"", Style(),
-                              CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, OwnerOf(form), nullptr,
+                              origin.x, origin.y, 0, 0, OwnerOf(form), nullptr,
                               GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&form));
+    dpi_ = Win32WindowDpi(window_);
   }
   ~Win32FormPeer() override {
     if (IsWindow(window_)) {
@@ -81,6 +99,17 @@ class Win32FormPeer final : public TFormPeer {
   }
 
   HWND Window() const { return window_; }
+  unsigned Dpi() const { return dpi_; }
+
+  // The window moved to a monitor of another scale (WM_DPICHANGED): the system's
+  // suggested rectangle, then every font and control at the new DPI.
+  void DpiChanged(unsigned dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (TControl* child : form_.Controls()) Win32ApplyDpi(*child);
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
 
   void Changed(TProperty what) override {
     switch (what) {
@@ -104,7 +133,7 @@ class Win32FormPeer final : public TFormPeer {
     }
   }
   int TextWidth(const std::string& text) const override {
-    return TextWidthIn(window_, form_.Font(), text);
+    return TextWidthIn(window_, form_.Font(), dpi_, text);
   }
   void SetFocus() override { SetForegroundWindow(window_); }
   void Repaint() override {
@@ -171,12 +200,32 @@ class Win32FormPeer final : public TFormPeer {
   }
 
   // A dialog's Width and Height are its client size; a borderless form has no frame.
+  // A borderless form over a whole monitor's logical area covers its every device pixel.
   void ApplyBounds() {
-    RECT r{form_.Left(), form_.Top(), form_.Left() + form_.Width(), form_.Top() + form_.Height()};
-    AdjustWindowRectEx(&r, Style(), FALSE,
-                       static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+    const Win32Scale scale(dpi_);
+    const int left = scale.ToDevice(form_.Left());
+    const int top = scale.ToDevice(form_.Top());
+    RECT r{left, top, left + scale.ToDevice(form_.Width()), top + scale.ToDevice(form_.Height())};
+    if (form_.BorderStyle() == TBorderStyle::bsNone) SnapToMonitor(r);
+    Win32AdjustWindowRect(r, Style(), static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)),
+                          dpi_);
     SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  // A monitor's size in logical pixels is rounded: a rectangle whose every edge lies
+  // within one logical pixel's span of the monitor's edge is the monitor's whole area.
+  void SnapToMonitor(RECT& r) const {
+    if (Win32Scale(dpi_).Unscaled()) return;
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info) == 0) return;
+    const RECT& m = info.rcMonitor;
+    const int slack = static_cast<int>((dpi_ + kLogicalDpi - 1) / kLogicalDpi);
+    const auto within = [slack](LONG a, LONG b) { return a - b <= slack && b - a <= slack; };
+    if (within(r.left, m.left) && within(r.top, m.top) && within(r.right, m.right) &&
+        within(r.bottom, m.bottom))
+      r = m;
   }
 
   void ApplyStyle() {
@@ -208,8 +257,11 @@ class Win32FormPeer final : public TFormPeer {
 
   TForm& form_;
   HWND window_;
+  unsigned dpi_ = kLogicalDpi;
   bool modalDone_ = false;
 };
+
+Win32FormPeer* FormPeerOf(HWND window);
 
 // Paints an image (its picture at the top-left on black) or a grid (a black border, the
 // cells that meet the update region through OnDrawCell, black between them).
@@ -217,9 +269,13 @@ void PaintControl(HWND window) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
   if (TControl* control = ControlOf(window)) {
-    Win32Canvas canvas(dc);
-    const TRect dirty{paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
-                      paint.rcPaint.bottom - paint.rcPaint.top};
+    const Win32Scale scale(Win32DpiOf(*control));
+    Win32Canvas canvas(dc, scale.Dpi());
+    // The update region in logical pixels: every logical pixel it touches.
+    const int dirtyLeft = scale.ToLogical(paint.rcPaint.left);
+    const int dirtyTop = scale.ToLogical(paint.rcPaint.top);
+    const TRect dirty{dirtyLeft, dirtyTop, scale.ExtentToLogical(paint.rcPaint.right) - dirtyLeft,
+                      scale.ExtentToLogical(paint.rcPaint.bottom) - dirtyTop};
     if (control->Kind() == TControl::TKind::Image) {
       const TBitmap& bitmap = static_cast<TImage*>(control)->Picture().Bitmap;
       canvas.Draw(0, 0, bitmap);
@@ -228,8 +284,9 @@ void PaintControl(HWND window) {
       canvas.Brush.Color = clBlack;
       canvas.FrameRect({0, 0, grid->Width(), grid->Height()});
       const TRect client = grid->ClientRect();
-      SetViewportOrgEx(dc, client.Left, client.Top, nullptr);
-      IntersectClipRect(dc, 0, 0, client.Width, client.Height);
+      const TRect deviceClient = scale.ToDevice(client);
+      SetViewportOrgEx(dc, deviceClient.Left, deviceClient.Top, nullptr);
+      IntersectClipRect(dc, 0, 0, deviceClient.Width, deviceClient.Height);
       grid->PaintArea(canvas, {dirty.Left - client.Left, dirty.Top - client.Top, dirty.Width,
                                dirty.Height});
     }
@@ -258,10 +315,11 @@ LRESULT CALLBACK PaintedProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       TControl* control = ControlOf(window);
       if (control == nullptr || control->Kind() != TControl::TKind::DrawGrid) return 0;
       auto* grid = static_cast<TDrawGrid*>(control);
+      const Win32Scale scale(Win32DpiOf(*grid));
       if (grid->OnMouseDown)
         grid->OnMouseDown(Win32MouseButton(message), Win32ShiftState(wParam),
-                          GET_X_LPARAM(lParam) - TDrawGrid::kBorder,
-                          GET_Y_LPARAM(lParam) - TDrawGrid::kBorder);
+                          scale.ToLogical(GET_X_LPARAM(lParam)) - TDrawGrid::kBorder,
+                          scale.ToLogical(GET_Y_LPARAM(lParam)) - TDrawGrid::kBorder);
       return 0;
     }
     default:
@@ -281,9 +339,10 @@ void PaintFrames(HWND window) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
   if (const TControl* parent = ControlOf(window)) {
+    const Win32Scale scale(Win32DpiOf(*parent));
     for (const TControl* control : parent->Controls()) {
       if (control->Kind() != TControl::TKind::RadioGroup || !control->Visible()) continue;
-      const TRect place = Win32RadioFrame(*control);
+      const TRect place = scale.ToDevice(Win32RadioFrame(*control));
       RECT frame{place.Left, place.Top, place.Right(), place.Bottom()};
       DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
     }
@@ -360,7 +419,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (form != nullptr && form->Kind() == TControl::TKind::Form && form->OnPaint) {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
-        Win32Canvas canvas(dc);
+        Win32Canvas canvas(dc, Win32DpiOf(*form));
         form->OnPaint(canvas);
         EndPaint(window, &paint);
         return 0;
@@ -377,8 +436,9 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_MOUSEMOVE: {
       auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
       if (form == nullptr || form->Kind() != TControl::TKind::Form) break;
-      const int x = GET_X_LPARAM(lParam);
-      const int y = GET_Y_LPARAM(lParam);
+      const Win32Scale scale(Win32DpiOf(*form));
+      const int x = scale.ToLogical(GET_X_LPARAM(lParam));
+      const int y = scale.ToLogical(GET_Y_LPARAM(lParam));
       if (message == WM_MOUSEMOVE) {
         if (!form->OnMouseMove) break;
         form->OnMouseMove(Win32ShiftState(wParam), x, y);
@@ -401,6 +461,12 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CLOSE:
       if (TForm* form = FormOf(window)) form->Close();
       return 0;
+    case WM_DPICHANGED:
+      if (Win32FormPeer* peer = FormPeerOf(window)) {
+        peer->DpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+      }
+      break;
     case WM_SYSCOMMAND:
       // No second screen saver over a form that asks for that; the value compared whole.
       if (wParam == SC_SCREENSAVE && GetPropW(window, kAnswersScreenSave) != nullptr) return 1;
@@ -409,6 +475,11 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+Win32FormPeer* FormPeerOf(HWND window) {
+  TForm* form = FormOf(window);
+  return form != nullptr ? static_cast<Win32FormPeer*>(form->Peer()) : nullptr;
 }
 
 }  // namespace
@@ -445,6 +516,13 @@ HWND Win32WindowOf(const TControl& control) {
   if (control.Kind() == TControl::TKind::Form)
     return static_cast<Win32FormPeer*>(control.Peer())->Window();
   return Win32ControlWindow(control);
+}
+
+unsigned Win32DpiOf(const TControl& control) {
+  const TControl* form = &control;
+  while (form->Parent() != nullptr) form = form->Parent();
+  if (form->Kind() != TControl::TKind::Form || form->Peer() == nullptr) return kLogicalDpi;
+  return static_cast<const Win32FormPeer*>(form->Peer())->Dpi();
 }
 
 void Win32AnswerScreenSave(const TForm& form) {

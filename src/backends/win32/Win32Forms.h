@@ -23,6 +23,11 @@ void Win32AnswerScreenSave(const TForm& form);
 // The button of a radio group's item; null for no such item.
 HWND Win32RadioButtonOf(const TRadioGroup& group, int index);
 
+// The DPI that the control's form lays out at: that of the monitor the form's window is
+// on. The forms' pixels are logical ones (1/96 inch); Win32Scale (win32/Win32Dpi.h) maps
+// them to the window's device pixels and back.
+unsigned Win32DpiOf(const TControl& control);
+
 // A mouse message's button (from its message number) and the keys and buttons held (from
 // its wParam), for windows beside the forms that pass the mouse on to a form.
 TMouseButton Win32MouseButton(unsigned message);
@@ -43,6 +48,8 @@ HWND Win32ControlWindow(const TControl& control);
 void Win32ControlCommand(TControl& control, HWND from, int code);
 // The control's font, and that of the controls inside it that take their parent's.
 void Win32ApplyFont(TControl& control);
+// The form's DPI changed: every control's font and place anew.
+void Win32ApplyDpi(TControl& control);
 // The control's windows in Tab order.
 std::vector<HWND> Win32TabWindows(const TControl& control);
 // A radio group's frame in its parent's client pixels: the parent paints it.

@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "win32/Win32Dpi.h"
 #include "win32/Win32Text.h"
 
 // After our headers: <windows.h> defines names our headers use.
@@ -38,14 +39,15 @@ std::wstring LabelText(const std::string& text) {
   return out;
 }
 
-HFONT FontOf(const TFont& font, TFontHeight measure) {
-  static std::map<std::tuple<std::string, int, int, TFontHeight>, HFONT> fonts;
-  const auto key = std::make_tuple(font.Name, font.Height, font.Weight, measure);
+HFONT FontOf(const TFont& font, unsigned dpi, TFontHeight measure) {
+  static std::map<std::tuple<std::string, int, int, TFontHeight, unsigned>, HFONT> fonts;
+  const auto key = std::make_tuple(font.Name, font.Height, font.Weight, measure, dpi);
   auto found = fonts.find(key);
   if (found != fonts.end()) return found->second;
   // A positive height asks for the cell height, a negative one for the character height.
   const bool character = measure == TFontHeight::Character;
-  HFONT handle = CreateFontW(character ? -font.Height : font.Height, 0, 0, 0, font.Weight, FALSE,
+  const int height = Win32Scale(dpi).FontToDevice(font.Height);
+  HFONT handle = CreateFontW(character ? -height : height, 0, 0, 0, font.Weight, FALSE,
                              FALSE, FALSE, DEFAULT_CHARSET,
                              character ? OUT_TT_PRECIS : OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              character ? ANTIALIASED_QUALITY : DEFAULT_QUALITY,
@@ -54,13 +56,14 @@ HFONT FontOf(const TFont& font, TFontHeight measure) {
   return handle;
 }
 
-int TextWidthIn(HWND window, const TFont& font, const std::string& text, TFontHeight measure) {
+int TextWidthIn(HWND window, const TFont& font, unsigned dpi, const std::string& text,
+                TFontHeight measure) {
   HDC dc = GetDC(window);
-  HGDIOBJ previous = SelectObject(dc, FontOf(font, measure));
+  HGDIOBJ previous = SelectObject(dc, FontOf(font, dpi, measure));
   const std::wstring wide = Widen(text);
   SIZE size{};
   GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
   SelectObject(dc, previous);
   ReleaseDC(window, dc);
-  return size.cx;
+  return Win32Scale(dpi).ExtentToLogical(size.cx);
 }

@@ -29,9 +29,11 @@ std::wstring LabelText(const std::string& text);
 // and their face is a scalable one, which the clock's 27 pixels need.
 enum class TFontHeight : std::uint8_t { Cell, Character };
 
-// One GDI font per framework font and height measure, kept for the program's life.
-HFONT FontOf(const TFont& font, TFontHeight measure = TFontHeight::Cell);
+// One GDI font per framework font, height measure and DPI, kept for the program's life:
+// the font's logical height in device pixels at `dpi`.
+HFONT FontOf(const TFont& font, unsigned dpi, TFontHeight measure = TFontHeight::Cell);
 
-// The width of `text` in `font` as `window` shows it.
-int TextWidthIn(HWND window, const TFont& font, const std::string& text,
+// The width of `text` in `font` as `window` shows it at `dpi`, in logical pixels: the
+// width that holds the text whole.
+int TextWidthIn(HWND window, const TFont& font, unsigned dpi, const std::string& text,
                 TFontHeight measure = TFontHeight::Cell);
