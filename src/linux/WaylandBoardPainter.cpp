@@ -63,6 +63,7 @@ void WaylandBoardPainter::Hide() {
     client_.Flush();
   }
   buffers_.reset();
+  missed_ = QRegion();
   if (widget_ && widget_->NativePainting()) widget_->SetNativePainting(nullptr);
 }
 
@@ -79,13 +80,17 @@ void WaylandBoardPainter::DrawRegion(const QRegion& dirty) {
   const bool fresh = !buffers_;
   if (fresh) buffers_ = std::make_unique<WaylandShmBuffers>(client_, whole.size() * scale_);
   WaylandShmBuffers::Buffer* buffer = buffers_->Next();
-  if (buffer == nullptr) return;
+  if (buffer == nullptr) {
+    missed_ += dirty;  // drawn with the next step that gets a buffer
+    return;
+  }
   QImage& image = WaylandShmBuffers::ImageOf(buffer);
   image.setDevicePixelRatio(scale_);
 
   // As Qt's paint of the grid does: every cell that meets the region whole, then black
   // where no cell lies.
-  const QRegion region = fresh ? QRegion(whole) : (dirty & whole);
+  const QRegion region = fresh ? QRegion(whole) : ((dirty | missed_) & whole);
+  missed_ = QRegion();
   QRegion drawn = region;
   {
     QPainter painter(&image);

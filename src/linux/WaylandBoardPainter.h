@@ -62,6 +62,7 @@ class WaylandBoardPainter {
   wl_subsurface* subsurface_ = nullptr;
   int scale_ = 1;
   std::unique_ptr<WaylandShmBuffers> buffers_;
+  QRegion missed_;  // not drawn for want of a free buffer
   std::function<void()> moved_;
   std::unique_ptr<WidgetEventWatcher> moveWatcher_;
   std::unique_ptr<WidgetEventWatcher> resizeWatcher_;

@@ -47,7 +47,7 @@ void Settle(int milliseconds) {
 }
 
 bool Shoot(const QString& file, const QString& output) {
-  Settle(250);  // what was committed has been shown by now
+  Settle(400);  // Qt's paint has been committed, and shown, by now
   return QProcess::execute(QStringLiteral("grim"), {QStringLiteral("-o"), output, file}) == 0;
 }
 
