@@ -13,6 +13,8 @@ WaylandBlackWindow::WaylandBlackWindow(WaylandClient& client)
 
 WaylandBlackWindow::~WaylandBlackWindow() = default;
 
+bool WaylandBlackWindow::Usable() const { return black_->Get() != nullptr; }
+
 void WaylandBlackWindow::Show(wl_surface* surface, QSize size) {
   if (black_->Get() == nullptr || surface == nullptr || size.isEmpty()) return;
   if (viewport_ != nullptr && surface_ == surface && size_ == size) return;  // shown so already
@@ -51,11 +53,17 @@ std::unique_ptr<WaylandBlackCover> WaylandBlackCover::Attach(QWidget* window) {
   if (window == nullptr || !window->isWindow()) return nullptr;
   std::shared_ptr<WaylandClient> client = WaylandClient::Shared();
   if (!client) return nullptr;
-  return std::unique_ptr<WaylandBlackCover>(new WaylandBlackCover(window, std::move(client)));
+  std::unique_ptr<WaylandBlackCover> cover(new WaylandBlackCover(window, std::move(client)));
+  if (!cover->black_.Usable()) return nullptr;
+  cover->TakeOver();
+  return cover;
 }
 
 WaylandBlackCover::WaylandBlackCover(QWidget* window, std::shared_ptr<WaylandClient> client)
-    : window_(window), client_(std::move(client)), black_(*client_) {
+    : window_(window), client_(std::move(client)), black_(*client_) {}
+
+void WaylandBlackCover::TakeOver() {
+  QWidget* window = window_;
   window->setAttribute(Qt::WA_PaintOnScreen);
   window->setAttribute(Qt::WA_NoSystemBackground);
   window->setAttribute(Qt::WA_OpaquePaintEvent);

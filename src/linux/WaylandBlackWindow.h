@@ -35,6 +35,8 @@ class WaylandBlackWindow {
   // `surfaceAlive` is false when Qt has destroyed the surface already.
   void Hide(int qtScale, bool surfaceAlive);
   bool Shown() const { return viewport_ != nullptr; }
+  // Whether its one-pixel buffer could be made (shared memory).
+  bool Usable() const;
 
  private:
   WaylandClient& client_;
@@ -57,6 +59,8 @@ class WaylandBlackCover final : public QObject {
 
  private:
   WaylandBlackCover(QWidget* window, std::shared_ptr<WaylandClient> client);
+  // Qt stops painting the window; its surface gets the black from the next expose on.
+  void TakeOver();
   void Show();
 
   QPointer<QWidget> window_;

@@ -61,8 +61,13 @@ WaylandBoardDrawing::WaylandBoardDrawing(TForm& window, TDrawGrid& grid)
     client_.reset();
     return;
   }
-  painter_ = std::make_unique<WaylandBoardPainter>(*client_, grid);
   black_ = std::make_unique<WaylandBlackWindow>(*client_);
+  if (!black_->Usable()) {
+    black_.reset();
+    client_.reset();
+    return;
+  }
+  painter_ = std::make_unique<WaylandBoardPainter>(*client_, grid);
   window_->winId();  // its QWindow, to watch for exposes
   watch_ = std::make_unique<Watch>(*this, *window_);
   SetQtWindowPainter(form_, this);
