@@ -6,11 +6,13 @@
 #   bash bench/wayland.sh            (or MODE=wayland bash bench/compare.sh)
 #
 # Paths measured:
-#   wayland   Qt's wayland platform on sway (the default in a Wayland session)
+#   wayland   Qt's wayland platform on sway (the default in a Wayland session): the board
+#             on a sub-surface of its own, the black from a one-pixel buffer
+#   wayland-qt  the same with VARNOK_QT_PAINTING=1: Qt paints the whole window
 #   xwayland  QT_QPA_PLATFORM=xcb on sway's Xwayland; the server is sway + Xwayland
 #   x11       QT_QPA_PLATFORM=xcb on Xvfb, the X11 path of compare.sh
 # Settings (environment): SSAVER, BENCH_BUILD, SIZES ("1280x720 1920x1080"), RATES
-# ("25 1"), PATHS ("wayland xwayland x11"), ROUNDS (1), WARMUP (3), DURATION (20),
+# ("25 1"), PATHS ("wayland wayland-qt x11"), ROUNDS (1), WARMUP (3), DURATION (20),
 # OUTPUTS (1; 2 adds an 800x600 output right of the first), KEEP.
 # sway refuses to run as root: root runs sway and the saver as nobody (uid 65534).
 set -euo pipefail
@@ -19,7 +21,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BENCH_BUILD=${BENCH_BUILD:-$ROOT/build-bench}
 SIZES=${SIZES:-"1280x720 1920x1080"}
 RATES=${RATES:-"25 1"}
-PATHS=${PATHS:-"wayland xwayland x11"}
+PATHS=${PATHS:-"wayland wayland-qt x11"}
 ROUNDS=${ROUNDS:-1}
 WARMUP=${WARMUP:-3}
 DURATION=${DURATION:-20}
@@ -103,6 +105,7 @@ run_one() {
   load=$(cut -d ' ' -f 1 /proc/loadavg)
   case $path in
     wayland) start_sway "$size" "$dir" disable; SESSION+=(QT_QPA_PLATFORM=wayland) ;;
+    wayland-qt) start_sway "$size" "$dir" disable; SESSION+=(QT_QPA_PLATFORM=wayland VARNOK_QT_PAINTING=1) ;;
     xwayland) start_sway "$size" "$dir" force; SESSION+=(QT_QPA_PLATFORM=xcb) ;;
     x11) start_xvfb "$size" "$dir"; SESSION+=(QT_QPA_PLATFORM=xcb) ;;
   esac
@@ -161,12 +164,12 @@ awk '
     for (m in names) vals[key, names[m]] = vals[key, names[m]] " " field($0, names[m])
   }
   END {
-    printf "%-9s %-10s %4s %8s %8s %8s %9s %8s %8s %8s\n", "path", "screen", "st/s", "saver%", "server%", "total%", "x X11", "wakeups", "RSS MB", "shm MB"
+    printf "%-10s %-10s %4s %8s %8s %8s %9s %8s %8s %8s\n", "path", "screen", "st/s", "saver%", "server%", "total%", "x X11", "wakeups", "RSS MB", "shm MB"
     for (i = 1; i <= n; i++) {
       split(order[i], k, " ")
       total = median(vals[order[i], "total"])
       x11 = median(vals["x11 " k[2] " " k[3], "total"])
-      printf "%-9s %-10s %4s %8.3f %8.3f %8.3f %9s %8.1f %8.1f %8.1f\n", k[1], k[2], k[3],
+      printf "%-10s %-10s %4s %8.3f %8.3f %8.3f %9s %8.1f %8.1f %8.1f\n", k[1], k[2], k[3],
         median(vals[order[i], "cpu"]), median(vals[order[i], "server"]), total,
         (x11 > 0 ? sprintf("%.2f", total / x11) : "-"), median(vals[order[i], "wakeups"]),
         median(vals[order[i], "rss_mb"]), median(vals[order[i], "shmem_mb"])

@@ -12,6 +12,7 @@
 #include "forms/Forms.h"
 #include "qt/QtForms.h"
 #include "linux/CursorOnEnter.h"
+#include "linux/WaylandBlackWindow.h"
 
 namespace {
 
@@ -41,6 +42,14 @@ TMonitorCover::TMonitorCover(QScreen* screen, TForm& form)
   winId();
   windowHandle()->setTransientParent(QtWidgetOf(form)->windowHandle());
   connect(screen, &QScreen::geometryChanged, this, &TMonitorCover::FollowScreen);
+  // On Wayland the black is a one-pixel buffer stretched over the monitor.
+  black_ = WaylandBlackCover::Attach(this);
+}
+
+TMonitorCover::~TMonitorCover() = default;
+
+QPaintEngine* TMonitorCover::paintEngine() const {
+  return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
 }
 
 void TMonitorCover::FollowScreen() {

@@ -14,10 +14,14 @@
 
 class QScreen;
 class TForm;
+class WaylandBlackCover;
 
 class TMonitorCover final : public QWidget {
  public:
   TMonitorCover(QScreen* screen, TForm& form);
+  ~TMonitorCover() override;
+  // None while the black comes from elsewhere (Wayland: WaylandBlackCover).
+  QPaintEngine* paintEngine() const override;
 
   // Covers its screen's whole area.
   void FollowScreen();
@@ -34,6 +38,7 @@ class TMonitorCover final : public QWidget {
   QPoint FormPoint(const QPoint& global) const;
   QScreen* screen_;
   TForm& form_;
+  std::unique_ptr<WaylandBlackCover> black_;
 };
 
 class TOtherMonitorCovers final : public QObject {

@@ -12,6 +12,7 @@
 #include "linux/MonitorCovers.h"
 #include "linux/SignalWatcher.h"
 #include "linux/X11ScreenBlanking.h"
+#include "linux/WaylandBoardDrawing.h"
 #include "linux/XBoardDrawing.h"
 #include "platform/SystemServices.h"
 #include "cmdline/savInit.h"
@@ -25,6 +26,7 @@ int RunSaver(QApplication& application) {
     form.FormCreate(Screen().Primary);
     CreateScoreDialogs(&form);
     const XBoardDrawing drawing(form, *form.DrawGrid1);
+    const WaylandBoardDrawing waylandDrawing(form, *form.DrawGrid1);
     QWidget* window = QtWidgetOf(form);
     KeepCursorOnEnter(window);
 
