@@ -366,8 +366,7 @@ mergeInto(LibraryManager.library, {
   },
 
   vk_sound_play: function (bytes, length) {
-    VK.ensureAudio();
-    var audio = VK.audio;
+    var audio = VK.audio;  // made by the user's first gesture (web_pre.js)
     if (!audio) return 0;
     var serial = ++VK.soundSerial;
     var start = function (buffer) {
