@@ -10,9 +10,17 @@ palette:
     X5_01 .. X5_25.bmp   the pieces of the 5 x 5 board, 72 x 92 each
 
 Piece k (1-based) of the N x N board is the part of the picture at row
-(k - 1) div N and column (k - 1) mod N, counted from the top-left.  The script
-also writes resources/pictures.qrc, which lists the 126 bitmaps under the
-prefix "/pictures" with the bare resource name ("A00", "B4_07", ...) as alias.
+(k - 1) div N and column (k - 1) mod N, counted from the top-left.
+
+For screens of a higher scale the same scenes are drawn again at twice the
+resolution (720 x 920, the shapes rendered finer, not the 1x pixels enlarged)
+into resources/pictures/2x/ under the same file names: a 216 x 276 thumbnail
+and pieces of 180 x 230 and 144 x 184, with a 256-colour palette of their own
+per picture set.
+
+The script also writes resources/pictures.qrc, which lists the 252 bitmaps
+under the prefix "/pictures": the 1x ones with the bare resource name ("A00",
+"B4_07", ...) as alias, the 2x ones as "NAME@2x" ("A00@2x", ...).
 
 The bitmaps are Windows BMP files: BITMAPINFOHEADER, 8 bits per pixel,
 uncompressed, a 256-entry colour table, rows stored bottom-up.
@@ -34,8 +42,10 @@ import struct
 import sys
 import zlib
 
-W, H = 360, 460          # size of a full picture
+W, H = 360, 460          # size of a full picture, in picture units
 SS = 2                   # supersampling factor while drawing (anti-aliasing)
+SCALE = 1                # output pixels per picture unit of the set being drawn
+SCALES = (1, 2)
 THUMB_W, THUMB_H = 108, 138
 LETTERS = "ABC"
 BOARDS = (4, 5)
@@ -98,17 +108,24 @@ def ihash(*vals):
 
 
 class Noise:
-    """Fractal value noise sampled once on the picture's pixel grid.
+    """Fractal value noise sampled once on the grid of the output pixels.
 
     cell_x and cell_y are the lattice spacing of the coarsest octave in
-    pixels; values lie roughly in 0..1.
+    picture units; values lie roughly in 0..1.  At scale 1 a look-up takes
+    the nearest grid value; at higher scales it interpolates between the
+    grid values, so a twice-sized picture shows the texture smooth and finer
+    rather than in blocks.  The lattice, and so the texture, is the same at
+    every scale.
     """
 
     def __init__(self, seed, cell_x, cell_y=None, octaves=4):
         if cell_y is None:
             cell_y = cell_x
+        self.res = SCALE
+        gw_, gh_ = W * SCALE, H * SCALE
+        self.gw, self.gh = gw_, gh_
         rng = random.Random(seed)
-        vals = [0.0] * (W * H)
+        vals = [0.0] * (gw_ * gh_)
         amp, total = 1.0, 0.0
         for octave in range(octaves):
             cx = cell_x / (2 ** octave)
@@ -118,18 +135,18 @@ class Noise:
             lat = [rng.random() for _ in range(gw * gh)]
             # Per-column interpolation data is the same for every row.
             cols = []
-            for x in range(W):
-                fx = x / cx
+            for x in range(gw_):
+                fx = x / SCALE / cx
                 ix = int(fx)
                 cols.append((ix, smooth(fx - ix)))
-            for y in range(H):
-                fy = y / cy
+            for y in range(gh_):
+                fy = y / SCALE / cy
                 iy = int(fy)
                 ty = smooth(fy - iy)
                 r0 = iy * gw
                 r1 = r0 + gw
-                base = y * W
-                for x in range(W):
+                base = y * gw_
+                for x in range(gw_):
                     ix, tx = cols[x]
                     a = lat[r0 + ix]
                     b = lat[r0 + ix + 1]
@@ -145,6 +162,8 @@ class Noise:
     def at(self, x, y):
         # Points outside the picture (scaled look-ups) see the field mirrored,
         # which keeps the texture continuous.
+        if self.res != 1:
+            return self.smooth_at(x * self.res, y * self.res)
         xi = int(x) % (2 * W)
         yi = int(y) % (2 * H)
         if xi >= W:
@@ -153,18 +172,41 @@ class Noise:
             yi = 2 * H - 1 - yi
         return self.v[yi * W + xi]
 
+    def smooth_at(self, gx, gy):
+        """Bilinear look-up at grid coordinates (gx, gy), mirrored at the edges."""
+        gw, gh = self.gw, self.gh
+        fx, fy = math.floor(gx), math.floor(gy)
+        tx, ty = gx - fx, gy - fy
+        x0, y0 = int(fx) % (2 * gw), int(fy) % (2 * gh)
+        x1, y1 = (x0 + 1) % (2 * gw), (y0 + 1) % (2 * gh)
+        if x0 >= gw:
+            x0 = 2 * gw - 1 - x0
+        if x1 >= gw:
+            x1 = 2 * gw - 1 - x1
+        if y0 >= gh:
+            y0 = 2 * gh - 1 - y0
+        if y1 >= gh:
+            y1 = 2 * gh - 1 - y1
+        v = self.v
+        r0, r1 = y0 * gw, y1 * gw
+        top = v[r0 + x0] + (v[r0 + x1] - v[r0 + x0]) * tx
+        bot = v[r1 + x0] + (v[r1 + x1] - v[r1 + x0]) * tx
+        return top + (bot - top) * ty
+
 
 # ---------------------------------------------------------------------------
 # Drawing surface: a supersampled float RGB buffer with polygon filling.
-# All coordinates passed in are picture pixels (0..360, 0..460).
+# All coordinates passed in are picture units (0..360, 0..460); the buffer
+# holds SS x SS subpixels for every output pixel, SCALE output pixels a unit.
 # A paint is either a colour tuple or a function (x, y) -> (r, g, b) or
 # (r, g, b, alpha) evaluated at every covered subpixel.
 # ---------------------------------------------------------------------------
 
 class Canvas:
     def __init__(self):
-        self.sw = W * SS
-        self.sh = H * SS
+        self.k = k = SS * SCALE       # subpixels a picture unit
+        self.sw = W * k
+        self.sh = H * k
         n = self.sw * self.sh
         self.r = [0.0] * n
         self.g = [0.0] * n
@@ -175,8 +217,8 @@ class Canvas:
 
     def sample(self, x, y):
         """Colour of the subpixel under the picture point (x, y)."""
-        sx = int(x * SS)
-        sy = int(y * SS)
+        sx = int(x * self.k)
+        sy = int(y * self.k)
         sx = 0 if sx < 0 else (self.sw - 1 if sx >= self.sw else sx)
         sy = 0 if sy < 0 else (self.sh - 1 if sy >= self.sh else sy)
         i = sy * self.sw + sx
@@ -188,15 +230,16 @@ class Canvas:
             contours = [contours]
         edges = []
         ymin, ymax = float("inf"), float("-inf")
+        k = self.k
         for pts in contours:
             n = len(pts)
             for i in range(n):
                 x0, y0 = pts[i]
                 x1, y1 = pts[(i + 1) % n]
-                x0 *= SS
-                y0 *= SS
-                x1 *= SS
-                y1 *= SS
+                x0 *= k
+                y0 *= k
+                x1 *= k
+                y1 *= k
                 if y0 == y1:
                     continue
                 if y0 < y1:
@@ -251,7 +294,7 @@ class Canvas:
                     G[i] += (pg - G[i]) * alpha
                     B[i] += (pb - B[i]) * alpha
             return
-        inv = 1.0 / SS
+        inv = 1.0 / self.k
         y = (sy + 0.5) * inv
         for sx in range(a, b + 1):
             c = paint((sx + 0.5) * inv, y)
@@ -283,13 +326,13 @@ class Canvas:
         self.polygon(ribbon_pts(pts, widths), paint, alpha)
 
     def image(self):
-        """Box-filters the subpixels down to a W x H list of colours."""
+        """Box-filters the subpixels down to a (W x H) * SCALE list of colours."""
         out = []
         k = 1.0 / (SS * SS)
         R, G, B = self.r, self.g, self.b
         sw = self.sw
-        for y in range(H):
-            for x in range(W):
+        for y in range(self.sh // SS):
+            for x in range(sw // SS):
                 sr = sg = sb = 0.0
                 for dy in range(SS):
                     i = (y * SS + dy) * sw + x * SS
@@ -305,7 +348,7 @@ class Canvas:
 
 def ellipse_pts(cx, cy, rx, ry, rot=0.0, n=None):
     if n is None:
-        n = max(12, int(TAU * max(rx, ry) * SS / 2.5))
+        n = max(12, int(TAU * max(rx, ry) * SS * SCALE / 2.5))
     cr, sr = math.cos(rot), math.sin(rot)
     pts = []
     for i in range(n):
@@ -347,6 +390,15 @@ def curve(x0, y0, angle, length, bend, steps=8, sway=None):
         y += math.sin(a) * seg
         pts.append((x, y))
     return pts
+
+
+def across(step=3):
+    """x positions from 0 to W for the outline of a curved edge: every step
+    units at scale 1, proportionally closer at higher scales."""
+    if SCALE == 1:
+        return range(0, W + 1, step)
+    n = W * SCALE // step
+    return [i * W / n for i in range(n + 1)]
 
 
 def midpoint_line(rng, levels, y0, y1, rough, decay=0.55):
@@ -500,7 +552,7 @@ def picture_a():
         n = (fine.at(x, y) - 0.5) * 20.0
         return plus(c, n)
 
-    pts = [(x, top1(x)) for x in range(0, W + 1, 3)] + [(W, 330), (0, 330)]
+    pts = [(x, top1(x)) for x in across()] + [(W, 330), (0, 330)]
     cv.polygon(pts, hill1)
 
     def top2(x):
@@ -581,7 +633,7 @@ def picture_a():
             c = mix(c, (186, 168, 120), 0.7)
         return c
 
-    pts = [(x, top2(x)) for x in range(0, W + 1, 3)] + [(W, wl + 1), (0, wl + 1)]
+    pts = [(x, top2(x)) for x in across()] + [(W, wl + 1), (0, wl + 1)]
     cv.polygon(pts, hill2)
 
     trees = []
@@ -669,7 +721,7 @@ def picture_a():
         c = grad([(0.0, (110, 150, 60)), (1.0, (50, 86, 36))], d)
         return plus(c, (tex.at(x * 3, y * 3) - 0.5) * 50 + (fine.at(x, y) - 0.5) * 30)
 
-    pts = [(x, fg(x)) for x in range(0, W + 1, 3)] + [(W, H), (0, H)]
+    pts = [(x, fg(x)) for x in across()] + [(W, H), (0, H)]
     cv.polygon(pts, bank)
 
     # Reeds and bulrushes at the right.
@@ -867,10 +919,11 @@ def picture_b():
         c = mix(c, hsv(0.55 + k / 24.0 * 0.4, 0.7, 0.7), 0.25)
         return (800 + k) * 1000 + voronoi(x, y), c
 
-    sw, sh = W * SS, H * SS
+    k = SS * SCALE
+    sw, sh = W * k, H * k
     ids = [0] * (sw * sh)
     cols = [None] * (sw * sh)
-    inv = 1.0 / SS
+    inv = 1.0 / k
     for sy in range(sh):
         y = (sy + 0.5) * inv
         for sx in range(sw):
@@ -883,18 +936,22 @@ def picture_b():
             ids[i] = pid
             cols[i] = (c[0] * f, c[1] * f, c[2] * f)
 
-    # Lead cames along every border between two glass pieces.
+    # Lead cames along every border between two glass pieces, as wide in the
+    # picture at every scale: 2 units across a vertical border, 1.5 across a
+    # horizontal one.
     lead = bytearray(sw * sh)
+    lead_dy = range(1 - k, k // 2 + 1)
+    lead_dx = range(1 - k, k + 1)
     for sy in range(sh):
         row = sy * sw
         for sx in range(sw):
             i = row + sx
             p = ids[i]
             if (sx + 1 < sw and ids[i + 1] != p) or (sy + 1 < sh and ids[i + sw] != p):
-                for oy in (-1, 0, 1):
+                for oy in lead_dy:
                     yy = sy + oy
                     if 0 <= yy < sh:
-                        for ox in (-1, 0, 1, 2):
+                        for ox in lead_dx:
                             xx = sx + ox
                             if 0 <= xx < sw:
                                 lead[yy * sw + xx] = 1
@@ -940,7 +997,7 @@ def picture_c():
         w = math.sin(x / 9.0 + math.sin(x / 23.0) * 2.0) * 0.5 + 0.5
         return mix((190, 240, 250), (120, 210, 235), w * (y / 16.0)) + (0.85,)
 
-    cv.polygon([(x, 10 + 4 * math.sin(x / 15.0) + 2 * math.sin(x / 6.0 + 1)) for x in range(0, W + 1, 3)]
+    cv.polygon([(x, 10 + 4 * math.sin(x / 15.0) + 2 * math.sin(x / 6.0 + 1)) for x in across()]
                + [(W, 0), (0, 0)], surface)
 
     # Sand floor with ripples.
@@ -960,7 +1017,7 @@ def picture_c():
             c = mul(c, 0.8)
         return plus(c, (s - 0.5) * 16)
 
-    cv.polygon([(x, floor_top(x)) for x in range(0, W + 1, 3)] + [(W, H), (0, H)], sand)
+    cv.polygon([(x, floor_top(x)) for x in across()] + [(W, H), (0, H)], sand)
 
     # Sea grass and kelp (drawn first so that rocks and coral sit in front).
     def kelp(x0, h, col, phase, width):
@@ -1484,10 +1541,10 @@ def png_bytes(idx, w, h, pal):
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def crop(idx, x0, y0, w, h):
+def crop(idx, stride, x0, y0, w, h):
     out = bytearray()
     for y in range(y0, y0 + h):
-        out += idx[y * W + x0:y * W + x0 + w]
+        out += idx[y * stride + x0:y * stride + x0 + w]
     return out
 
 
@@ -1511,27 +1568,39 @@ def write_if_changed(path, data):
         f.write(data)
 
 
-def write_set(letter, img, out_dir, preview_dir):
-    thumb = area_resize(img, W, H, THUMB_W, THUMB_H)
+def scale_dir(scale):
+    """Folder of a scale's bitmaps inside resources/pictures ("" for 1x)."""
+    return "" if scale == 1 else "%dx" % scale
+
+
+def write_set(letter, img, scale, out_dir, preview_dir):
+    """Writes the bitmaps of one picture drawn at the given scale."""
+    w, h = W * scale, H * scale
+    tw, th = THUMB_W * scale, THUMB_H * scale
+    thumb = area_resize(img, w, h, tw, th)
     pal = make_palette(img + thumb)
     near = Nearest(pal)
-    full = quantise(img, W, H, near)
-    small = quantise(thumb, THUMB_W, THUMB_H, near)
-    write_if_changed(os.path.join(out_dir, letter + "00.bmp"), bmp_bytes(small, THUMB_W, THUMB_H, pal))
+    full = quantise(img, w, h, near)
+    small = quantise(thumb, tw, th, near)
+    write_if_changed(os.path.join(out_dir, letter + "00.bmp"), bmp_bytes(small, tw, th, pal))
     for n in BOARDS:
-        pw, ph = W // n, H // n
+        pw, ph = w // n, h // n
         for k in range(1, n * n + 1):
             row, col = (k - 1) // n, (k - 1) % n
-            piece = crop(full, col * pw, row * ph, pw, ph)
+            piece = crop(full, w, col * pw, row * ph, pw, ph)
             write_if_changed(os.path.join(out_dir, "%s%d_%02d.bmp" % (letter, n, k)), bmp_bytes(piece, pw, ph, pal))
     if preview_dir:
-        write_if_changed(os.path.join(preview_dir, letter + ".png"), png_bytes(full, W, H, pal))
-        write_if_changed(os.path.join(preview_dir, letter + "00.png"), png_bytes(small, THUMB_W, THUMB_H, pal))
+        tag = "" if scale == 1 else "@%dx" % scale
+        write_if_changed(os.path.join(preview_dir, letter + tag + ".png"), png_bytes(full, w, h, pal))
+        write_if_changed(os.path.join(preview_dir, letter + "00" + tag + ".png"), png_bytes(small, tw, th, pal))
 
 
 def qrc_text():
     lines = ["<!DOCTYPE RCC>", '<RCC version="1.0">', '<qresource prefix="/pictures">']
-    lines += ['    <file alias="%s">pictures/%s.bmp</file>' % (n, n) for n in resource_names()]
+    for scale in SCALES:
+        folder = "pictures/" + (scale_dir(scale) + "/" if scale != 1 else "")
+        suffix = "" if scale == 1 else "@%dx" % scale
+        lines += ['    <file alias="%s%s">%s%s.bmp</file>' % (n, suffix, folder, n) for n in resource_names()]
     lines += ["</qresource>", "</RCC>", ""]
     return "\n".join(lines)
 
@@ -1545,15 +1614,23 @@ def main():
                     help="Qt resource file to write (default: resources/pictures.qrc)")
     ap.add_argument("--preview", help="also write PNG previews of the quantised pictures here")
     ap.add_argument("--only", default=LETTERS, help="picture sets to draw, e.g. B (default: ABC)")
+    ap.add_argument("--scales", default=",".join(str(s) for s in SCALES),
+                    help="scales to draw, e.g. 2 (default: 1,2)")
     args = ap.parse_args()
-    os.makedirs(args.out, exist_ok=True)
     if args.preview:
         os.makedirs(args.preview, exist_ok=True)
     painters = {"A": picture_a, "B": picture_b, "C": picture_c}
-    for letter in LETTERS:
-        if letter in args.only.upper():
-            print("drawing picture %s" % letter, file=sys.stderr)
-            write_set(letter, painters[letter](), args.out, args.preview)
+    global SCALE
+    for scale in (int(s) for s in args.scales.split(",")):
+        if scale not in SCALES:
+            ap.error("no picture set for scale %d" % scale)
+        SCALE = scale
+        out_dir = os.path.join(args.out, scale_dir(scale))
+        os.makedirs(out_dir, exist_ok=True)
+        for letter in LETTERS:
+            if letter in args.only.upper():
+                print("drawing picture %s at %dx" % (letter, scale), file=sys.stderr)
+                write_set(letter, painters[letter](), scale, out_dir, args.preview)
     write_if_changed(args.qrc, qrc_text().encode("ascii"))
 
 

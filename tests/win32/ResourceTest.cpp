@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <windows.h>
 
@@ -27,6 +29,21 @@ std::uint32_t Le32(std::string_view bytes, std::size_t at) {
   return value;
 }
 
+// The 126 names of the 1x pictures: "A00", "A4_01" .. "C5_25".
+std::set<std::string> PictureNames() {
+  std::set<std::string> names;
+  for (const char picture : {'A', 'B', 'C'}) {
+    names.insert(std::string(1, picture) + "00");
+    for (int size : {4, 5})
+      for (int tile = 1; tile <= size * size; ++tile) {
+        char name[8];
+        std::snprintf(name, sizeof name, "%c%d_%02d", picture, size, tile);
+        names.insert(name);
+      }
+  }
+  return names;
+}
+
 TEST(Win32Resources, EveryPictureUnderItsName) {
   std::set<std::string> names;
   EnumResourceNamesA(
@@ -36,18 +53,32 @@ TEST(Win32Resources, EveryPictureUnderItsName) {
         return TRUE;
       },
       reinterpret_cast<LONG_PTR>(&names));
-  std::set<std::string> expected;
-  for (const char picture : {'A', 'B', 'C'}) {
-    expected.insert(std::string(1, picture) + "00");
-    for (int size : {4, 5})
-      for (int tile = 1; tile <= size * size; ++tile) {
-        char name[8];
-        std::snprintf(name, sizeof name, "%c%d_%02d", picture, size, tile);
-        expected.insert(name);
-      }
-  }
+  std::set<std::string> expected = PictureNames();
   EXPECT_EQ(expected.size(), 126u);
+  for (const std::string& name : PictureNames()) expected.insert(name + "@2X");
   EXPECT_EQ(names, expected);  // resource names are kept in upper case, as the program asks
+}
+
+// Every picture has its drawing for a high scale, NAME@2x: exactly twice its size and,
+// like it, 8 bits a pixel with a colour table.
+TEST(Win32Resources, EveryPictureHasATwiceSizedDrawing) {
+  auto header = [](const std::string& name) {
+    BITMAPINFOHEADER info{};
+    const std::string_view bytes = ResourceBytes(name.c_str(), RT_BITMAP);
+    if (bytes.size() >= sizeof info) std::memcpy(&info, bytes.data(), sizeof info);
+    return info;
+  };
+  for (const std::string& name : PictureNames()) {
+    const BITMAPINFOHEADER one = header(name), two = header(name + "@2x");
+    ASSERT_EQ(two.biSize, sizeof two) << name << "@2x";
+    EXPECT_EQ(two.biWidth, 2 * one.biWidth) << name;
+    EXPECT_EQ(two.biHeight, 2 * one.biHeight) << name;
+    for (const auto& [info, which] : {std::pair{one, ""}, std::pair{two, "@2x"}}) {
+      EXPECT_EQ(info.biBitCount, 8) << name << which;
+      EXPECT_EQ(info.biCompression, static_cast<DWORD>(BI_RGB)) << name << which;
+      EXPECT_TRUE(info.biClrUsed == 0 || info.biClrUsed == 256) << name << which;
+    }
+  }
 }
 
 TEST(Win32Resources, PicturesLoadAsBitmaps) {
@@ -55,7 +86,8 @@ TEST(Win32Resources, PicturesLoadAsBitmaps) {
     const char* name;
     LONG width, height;
   };
-  for (const Case& c : {Case{"A00", 108, 138}, Case{"C5_25", 72, 92}, Case{"b4_16", 0, 0}}) {
+  for (const Case& c : {Case{"A00", 108, 138}, Case{"C5_25", 72, 92}, Case{"b4_16", 0, 0},
+                        Case{"A00@2x", 216, 276}, Case{"B4_07@2x", 180, 230}, Case{"c5_25@2X", 144, 184}}) {
     HBITMAP bitmap = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), c.name, IMAGE_BITMAP, 0, 0, 0));
     ASSERT_NE(bitmap, nullptr) << c.name;
     BITMAP info{};

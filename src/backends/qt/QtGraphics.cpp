@@ -14,10 +14,11 @@
 
 namespace {
 
-// A bitmap's images: the 1x one it was loaded as, and on demand the artwork for a
-// screen of a higher scale. A resource "NAME" may have a twice-sized drawing "NAME@2x";
-// a scale of 2 shows it as it is, other scales above 1 a smooth reduction or enlargement
-// of it (made once, for the last scale asked), and scale 1 and below the 1x image.
+// A bitmap's images: the one it was loaded as (its size is the bitmap's logical size),
+// and on demand the artwork for a screen of a higher scale. A resource "NAME" may have a
+// twice-sized drawing "NAME@2x". Above scale 1 the bitmap is drawn from it: as it is
+// where that is exactly the device's size, else reduced or enlarged smoothly once (for
+// the last scale asked); at scale 1 and below, and without such a drawing, the 1x image.
 class QtBitmapPeer final : public TBitmapPeer {
  public:
   QtBitmapPeer(QPixmap pixmap, std::string hiResName = {}, bool keepColourTable = false)
@@ -31,17 +32,17 @@ class QtBitmapPeer final : public TBitmapPeer {
     if (!hiResLoaded_) {
       hiResLoaded_ = true;
       const QImage image(QStringLiteral(":/pictures/") + QString::fromStdString(hiResName_));
-      if (!image.isNull() && image.size() == 2 * pixmap_.size()) {
+      if (!image.isNull()) {
         hiRes_ = keepColourTable_ ? QPixmap::fromImage(image, Qt::NoFormatConversion)
                                   : QPixmap::fromImage(image);
         hiRes_.setDevicePixelRatio(2.0);
       }
     }
     if (hiRes_.isNull()) return pixmap_;
-    if (ratio == 2.0) return hiRes_;
+    const QSize device(qRound(pixmap_.width() * ratio), qRound(pixmap_.height() * ratio));
+    if (hiRes_.size() == device) return hiRes_;
     if (ratio != scaledRatio_) {
-      const QSize size(qRound(pixmap_.width() * ratio), qRound(pixmap_.height() * ratio));
-      scaled_ = hiRes_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      scaled_ = hiRes_.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
       scaled_.setDevicePixelRatio(ratio);
       scaledRatio_ = ratio;
     }
@@ -115,10 +116,7 @@ std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool keepCo
     image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   QPixmap pixmap = keepColourTable ? QPixmap::fromImage(image, Qt::NoFormatConversion)
                                    : QPixmap::fromImage(image);
-  // A bitmap scaled to a size of its own (a host's window) has no high-scale artwork.
-  return std::make_shared<QtBitmapPeer>(std::move(pixmap),
-                                        scaled.isEmpty() ? name + "@2x" : std::string(),
-                                        keepColourTable);
+  return std::make_shared<QtBitmapPeer>(std::move(pixmap), name + "@2x", keepColourTable);
 }
 
 const QPixmap& QtPixmapOf(const TBitmap& bitmap) {
