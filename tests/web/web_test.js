@@ -85,9 +85,12 @@ const cases = [
     await waitFor(page, startShown, 'the start view');
     const file = path.join(os.tmpdir(), 'varnok-web-test.reg');
     fs.writeFileSync(file, REG_4X4, 'latin1');
-    await (await page.$('#store-load')).uploadFile(file);
-    fs.unlinkSync(file);
-    await waitFor(page, () => /"Number"=dword:00000000/.test(localStorage.getItem('varnok-puzzle.registry') || ''), 'the loaded store');
+    try {  // the browser reads the file after the upload: keep it until the store has it
+      await (await page.$('#store-load')).uploadFile(file);
+      await waitFor(page, () => /"Number"=dword:00000000/.test(localStorage.getItem('varnok-puzzle.registry') || ''), 'the loaded store');
+    } finally {
+      fs.unlinkSync(file);
+    }
     await sleep(300);
     await page.click('#start-saver');
     await waitFor(page, gridShown, 'the board');
@@ -111,9 +114,9 @@ if (solutionFile) {
     await waitFor(page, () => !!document.querySelector('.vk-message button'), 'the congratulation');
     await page.keyboard.press('Enter');
     await waitFor(page, () => { const e = document.querySelector('input.vk-control[type=text]'); return !!e && e.offsetParent !== null; }, 'the name dialog');
-    await page.type('input.vk-control[type=text]', 'Browser Ann');
+    await page.type('input.vk-control[type=text]', 'Věra');
     await page.keyboard.press('Enter');
-    await waitFor(page, () => [...document.querySelectorAll('.vk-form')].some((f) => f.style.display !== 'none' && /Browser Ann/.test(f.textContent)), 'the top five with the name');
+    await waitFor(page, () => [...document.querySelectorAll('.vk-form')].some((f) => f.style.display !== 'none' && /Věra/.test(f.textContent)), 'the top five with the name');
   }]);
 }
 
