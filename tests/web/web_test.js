@@ -1,5 +1,6 @@
 // The page in headless Chromium, driven through its DevTools protocol (puppeteer-core):
-// one table of cases, each on a fresh page of one browser with its own local storage.
+// one table of cases, each on a fresh page of one browser with its own local storage
+// (a fourth column: the device pixel ratio, 1 unless it says).
 //   node web_test.js <page url> [<file of solving clicks for the 4 x 4 game>]
 'use strict';
 const fs = require('fs');
@@ -31,6 +32,22 @@ const blackRow = (y) => {
   const d = g.getContext('2d').getImageData(Math.round(4 * dpr), Math.round((1 + y) * dpr), Math.round(300 * dpr), 1).data;
   for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] > 30) return false;
   return true;
+};
+// At a device pixel ratio of 2: what is wrong with the board canvas's size ('' when it
+// is the client size times 2), and of the horizontally neighbouring device pixels inside
+// the first tile, the share of pairs (2k, 2k + 1) that differ, and of pairs (2k + 1, 2k + 2).
+const sharpness = () => {
+  const g = document.querySelector('.vk-grid');
+  const sizes = g.width === 2 * g.clientWidth && g.height === 2 * g.clientHeight ? ''
+    : g.width + 'x' + g.height + ' for ' + g.clientWidth + 'x' + g.clientHeight;
+  const d = g.getContext('2d').getImageData(10, 10, 120, 120).data;
+  let pairs = [0, 0], differ = [0, 0];
+  for (let y = 0; y < 120; ++y) for (let x = 0; x + 1 < 120; ++x) {
+    const a = (y * 120 + x) * 4, b = a + 4;
+    pairs[x % 2]++;
+    if (Math.abs(d[a] - d[b]) + Math.abs(d[a + 1] - d[b + 1]) + Math.abs(d[a + 2] - d[b + 2]) > 0) differ[x % 2]++;
+  }
+  return [sizes, differ[0] / pairs[0], differ[1] / pairs[1]];
 };
 // The board's rows: 5 rows of 92 pixels, or 4 of 115, each followed by a black line.
 async function boardRows(page) {
@@ -78,6 +95,14 @@ const cases = [
     await sleep(200);
     if (await boardRows(page) !== 4) throw new Error('the saver shows no 4 x 4 board');
   }],
+  ['at a device pixel ratio of 2 the board is drawn at device size from the twice-sized pictures', '', async (page) => {
+    await waitFor(page, gridShown, 'the board');
+    await sleep(300);
+    const [sizes, odd, even] = await page.evaluate(sharpness);
+    if (sizes) throw new Error('the board\'s canvas is not at device size: ' + sizes);
+    // Pixel doubling repeats every pixel in a pair: one of the two pairings would never differ.
+    if (Math.min(odd, even) < 0.2) throw new Error('the board is pixel-doubled: ' + odd + ' ' + even);
+  }, 2],
   ['a loaded .reg file\'s settings are used', '', async (page) => {
     await waitFor(page, gridShown, 'the board');
     if (await boardRows(page) !== 5) throw new Error('the first saver is not 5 x 5');
@@ -128,12 +153,12 @@ if (solutionFile) {
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--autoplay-policy=no-user-gesture-required'] });
   let failed = 0;
-  for (const [name, hash, run] of cases) {
+  for (const [name, hash, run, scale] of cases) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    await page.setViewport({ width: 1024, height: 768 });
+    await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: scale || 1 });
     await page.evaluateOnNewDocument((now) => { Date.now = () => now; }, FIXED_NOW);
     try {
       await page.goto(url + hash);

@@ -1,6 +1,6 @@
 #pragma once
 // The program's pictures and sounds compiled into the browser build
-// (cmake/EmbedResources.cmake writes the table).
+// (cmake/EmbedResources.cmake writes the table; NAME@2x are the twice-sized pictures).
 
 struct EmbeddedResource {
   const char* folder;
