@@ -309,6 +309,8 @@ mergeInto(LibraryManager.library, {
     var source = VK.bitmaps[bitmap];
     if (!source) return;
     var d = VK.device(x, y, w, h);
+    // When the page first drew a picture, ms after its navigation began (for bench/web.sh).
+    if (VK.firstPicture === undefined) VK.firstPicture = performance.now();
     // Whole multiples stay sharp; any other scale is smoothed.
     var scale = d[2] / source.width;
     VK.ctx.imageSmoothingEnabled = !(scale >= 1 && scale % 1 === 0 && d[3] / source.height === scale);
