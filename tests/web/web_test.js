@@ -1,0 +1,178 @@
+// The page in headless Chromium, driven through its DevTools protocol (puppeteer-core):
+// one table of cases, each on a fresh page of one browser with its own local storage
+// (a fourth column: the device pixel ratio, 1 unless it says).
+//   node web_test.js <page url> [<file of solving clicks for the 4 x 4 game>]
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const url = process.argv[2];
+const solutionFile = process.argv[3];
+const FIXED_NOW = 1800000000000;  // the clock the solving clicks were computed for
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const REG_4X4 = 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n"Number"=dword:00000000\r\n"Speed"=dword:00000005\r\n\r\n';
+
+async function waitFor(page, test, what, ms = 8000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    if (await page.evaluate(test)) return;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await sleep(50);
+  }
+}
+const gridShown = () => { const g = document.querySelector('.vk-grid'); return !!g && g.closest('.vk-form').style.display !== 'none'; };
+const startShown = () => document.getElementById('start').style.display !== 'none';
+const gridPixels = () => document.querySelector('.vk-grid').toDataURL();
+// Whether a whole row of the board's canvas is black (a separator line) at client row y.
+const blackRow = (y) => {
+  const g = document.querySelector('.vk-grid');
+  const dpr = window.devicePixelRatio || 1;
+  const d = g.getContext('2d').getImageData(Math.round(4 * dpr), Math.round((1 + y) * dpr), Math.round(300 * dpr), 1).data;
+  for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] > 30) return false;
+  return true;
+};
+// At a device pixel ratio of 2: what is wrong with the board canvas's size ('' when it
+// is the client size times 2), and of the horizontally neighbouring device pixels inside
+// the first tile, the share of pairs (2k, 2k + 1) that differ, and of pairs (2k + 1, 2k + 2).
+const sharpness = () => {
+  const g = document.querySelector('.vk-grid');
+  const sizes = g.width === 2 * g.clientWidth && g.height === 2 * g.clientHeight ? ''
+    : g.width + 'x' + g.height + ' for ' + g.clientWidth + 'x' + g.clientHeight;
+  const d = g.getContext('2d').getImageData(10, 10, 120, 120).data;
+  let pairs = [0, 0], differ = [0, 0];
+  for (let y = 0; y < 120; ++y) for (let x = 0; x + 1 < 120; ++x) {
+    const a = (y * 120 + x) * 4, b = a + 4;
+    pairs[x % 2]++;
+    if (Math.abs(d[a] - d[b]) + Math.abs(d[a + 1] - d[b + 1]) + Math.abs(d[a + 2] - d[b + 2]) > 0) differ[x % 2]++;
+  }
+  return [sizes, differ[0] / pairs[0], differ[1] / pairs[1]];
+};
+// The board's rows: 5 rows of 92 pixels, or 4 of 115, each followed by a black line.
+async function boardRows(page) {
+  if (await page.evaluate(blackRow, 115) && !(await page.evaluate(blackRow, 92))) return 4;
+  if (await page.evaluate(blackRow, 92) && !(await page.evaluate(blackRow, 115))) return 5;
+  return 0;
+}
+// Clicks cell (row, column) of the game's board.
+async function clickCell(page, row, column, n) {
+  const box = await (await page.$('.vk-grid')).boundingBox();
+  const w = n === 4 ? 91 : 73, h = n === 4 ? 116 : 93;
+  await page.mouse.click(box.x + 1 + column * w + w / 2, box.y + 1 + row * h + h / 2);
+}
+
+const cases = [
+  ['the saver shows the board within 1 s and moves', '', async (page) => {
+    await waitFor(page, gridShown, 'the board', 1000);
+    await sleep(300);
+    const before = await page.evaluate(gridPixels);
+    await sleep(1500);
+    if (before === await page.evaluate(gridPixels)) throw new Error('the board did not move');
+  }],
+  ['a key ends the saver into the start view', '', async (page) => {
+    await waitFor(page, gridShown, 'the board');
+    await page.keyboard.press('KeyQ');
+    await waitFor(page, startShown, 'the start view');
+  }],
+  ['the game: a click beside the hole slides a tile', '#game', async (page) => {
+    await waitFor(page, gridShown, 'the board');
+    await sleep(300);
+    const before = await page.evaluate(gridPixels);
+    await clickCell(page, 4, 3, 5);  // left of the hole, parked bottom right
+    await sleep(300);
+    if (before === await page.evaluate(gridPixels)) throw new Error('no tile slid');
+  }],
+  ['the settings dialog stores to local storage and the next saver reads it', '#settings', async (page) => {
+    await waitFor(page, () => !!document.querySelector('.vk-radios input'), 'the settings dialog');
+    await page.click('.vk-radios input');  // the first item: 4 x 4
+    await page.keyboard.press('Enter');    // OK
+    await waitFor(page, startShown, 'the start view');
+    const stored = await page.evaluate(() => localStorage.getItem('varnok-puzzle.registry') || '');
+    if (!/"Number"=dword:00000000/.test(stored)) throw new Error('not stored: ' + stored);
+    await page.click('#start-saver');
+    await waitFor(page, gridShown, 'the board');
+    await sleep(200);
+    if (await boardRows(page) !== 4) throw new Error('the saver shows no 4 x 4 board');
+  }],
+  ['at a device pixel ratio of 2 the board is drawn at device size from the twice-sized pictures', '', async (page) => {
+    await waitFor(page, gridShown, 'the board');
+    await sleep(300);
+    const [sizes, odd, even] = await page.evaluate(sharpness);
+    if (sizes) throw new Error('the board\'s canvas is not at device size: ' + sizes);
+    // Pixel doubling repeats every pixel in a pair: one of the two pairings would never differ.
+    if (Math.min(odd, even) < 0.2) throw new Error('the board is pixel-doubled: ' + odd + ' ' + even);
+  }, 2],
+  ['a loaded .reg file\'s settings are used', '', async (page) => {
+    await waitFor(page, gridShown, 'the board');
+    if (await boardRows(page) !== 5) throw new Error('the first saver is not 5 x 5');
+    await page.keyboard.press('KeyQ');
+    await waitFor(page, startShown, 'the start view');
+    const file = path.join(os.tmpdir(), 'varnok-web-test.reg');
+    fs.writeFileSync(file, REG_4X4, 'latin1');
+    try {  // the browser reads the file after the upload: keep it until the store has it
+      await (await page.$('#store-load')).uploadFile(file);
+      await waitFor(page, () => /"Number"=dword:00000000/.test(localStorage.getItem('varnok-puzzle.registry') || ''), 'the loaded store');
+    } finally {
+      fs.unlinkSync(file);
+    }
+    await sleep(300);
+    await page.click('#start-saver');
+    await waitFor(page, gridShown, 'the board');
+    await sleep(200);
+    const rows = await boardRows(page);
+    if (rows !== 4) throw new Error('the loaded settings were not used: ' + rows + ' rows');
+  }],
+];
+
+if (solutionFile) {
+  cases.push(['a win asks for a name and the top five shows it', '#game', async (page) => {
+    await page.evaluate((reg) => localStorage.setItem('varnok-puzzle.registry', reg), REG_4X4);
+    await page.reload();
+    await waitFor(page, gridShown, 'the board');
+    const clicks = fs.readFileSync(solutionFile, 'utf8').split('\n').filter((l) => /^\d+ \d+$/.test(l));
+    for (const line of clicks) {
+      const [r, c] = line.split(' ').map(Number);
+      await clickCell(page, r, c, 4);
+    }
+    // The congratulation, then the name.
+    await waitFor(page, () => !!document.querySelector('.vk-message button'), 'the congratulation');
+    await page.keyboard.press('Enter');
+    await waitFor(page, () => { const e = document.querySelector('input.vk-control[type=text]'); return !!e && e.offsetParent !== null; }, 'the name dialog');
+    await page.type('input.vk-control[type=text]', 'Věra');
+    await page.keyboard.press('Enter');
+    await waitFor(page, () => [...document.querySelectorAll('.vk-form')].some((f) => f.style.display !== 'none' && /Věra/.test(f.textContent)), 'the top five with the name');
+  }]);
+}
+
+(async () => {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'varnok-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: 'new', userDataDir: profile,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--autoplay-policy=no-user-gesture-required'] });
+  let failed = 0;
+  for (const [name, hash, run, scale] of cases) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: scale || 1 });
+    await page.evaluateOnNewDocument((now) => { Date.now = () => now; }, FIXED_NOW);
+    try {
+      await page.goto(url + hash);
+      await run(page);
+      if (errors.length) throw new Error('page error: ' + errors.join('; '));
+      console.log('ok   ' + name);
+    } catch (e) {
+      failed++;
+      console.log('FAIL ' + name + ': ' + e.message);
+      await page.screenshot({ path: path.join(os.tmpdir(), 'varnok-web-fail-' + failed + '.png') }).catch(() => {});
+    }
+    await context.close();
+  }
+  await browser.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+  process.exit(failed ? 1 : 0);
+})();
