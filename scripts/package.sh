@@ -93,6 +93,13 @@ shlibs=$(cd "$work/shlibdeps" && dpkg-shlibdeps -O -e"${objects[@]}" 2>"$work/sh
   sed -n 's/^shlibs:Depends=//p') || { cat "$work/shlibdeps.log"; exit 1; }
 [ -n "$shlibs" ] || { cat "$work/shlibdeps.log"; echo "dpkg-shlibdeps found no Depends"; exit 1; }
 
+# The version of Qt's binary interface the build used: what libqt6core6 provides.
+qt_abi_version() {
+  dpkg-query -W -f '${Provides}\n' libqt6core6 | grep -o 'qt6-base-abi (= [^)]*)' |
+    sed 's/.*= \(.*\))/\1/' | head -n 1
+}
+[ -n "$(qt_abi_version)" ] || { echo "libqt6core6 provides no qt6-base-abi version"; exit 1; }
+
 mkdir -p "$stage/DEBIAN"
 (cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$stage/DEBIAN/md5sums"
 {
@@ -104,7 +111,10 @@ mkdir -p "$stage/DEBIAN"
   # Qt's libraries only recommend qt6-qpa-plugins, the platform plugins beyond those in
   # libqt6gui6 (where Debian 12 keeps the X11 one): an install without recommended
   # packages gets them all. The package test checks the X11 plugin's package is here.
-  echo "Depends: $shlibs, qt6-qpa-plugins, fonts-dejavu-core"
+  # The Wayland drawing path asks Qt's private native interface for the window's surface:
+  # the program holds only with the Qt it was built against, as Debian's own packages that
+  # use Qt's private headers say with qt6-base-abi.
+  echo "Depends: $shlibs, qt6-base-abi (= $(qt_abi_version)), qt6-qpa-plugins, fonts-dejavu-core"
   # Qt's Wayland platform: without it a Wayland session runs the saver on Xwayland.
   echo "Recommends: xscreensaver, qt6-wayland"
   echo "Suggests: xss-lock, swayidle"
