@@ -95,6 +95,20 @@ const cases = [
     await sleep(200);
     if (await boardRows(page) !== 4) throw new Error('the saver shows no 4 x 4 board');
   }],
+  ['the settings dialog places its controls in its client area, below the title bar', '#settings', async (page) => {
+    await waitFor(page, () => !!document.querySelector('.vk-radios input'), 'the settings dialog');
+    // Where the speed caption and the first board-size button lie, from the client's and
+    // the group's corners: designed at (16, 16) and, in the group, at (8, 13).
+    const [caption, button] = await page.evaluate(() => {
+      const client = document.querySelector('.vk-radios').closest('.vk-form').querySelector('.vk-client').getBoundingClientRect();
+      const at = (e, from) => { const r = e.getBoundingClientRect(); return [r.left - from.left, r.top - from.top]; };
+      const group = document.querySelector('.vk-radios');
+      return [at(group.parentNode.querySelector('.vk-text'), client),
+        at(group.querySelector('.vk-radio'), group.getBoundingClientRect())];
+    });
+    if (caption.join() !== '16,16') throw new Error('the speed caption lies at ' + caption.join() + ' in the client area');
+    if (button.join() !== '8,13') throw new Error('the first board-size button lies at ' + button.join() + ' in its group');
+  }],
   ['at a device pixel ratio of 2 the board is drawn at device size from the twice-sized pictures', '', async (page) => {
     await waitFor(page, gridShown, 'the board');
     await sleep(300);

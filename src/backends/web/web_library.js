@@ -36,6 +36,7 @@ mergeInto(LibraryManager.library, {
       inner.appendChild(bg);
       el.appendChild(title);
       el.appendChild(inner);
+      el.vkInner = inner;  // the client area: the controls' coordinates start below the title bar
       el.vkTitle = text;
       el.vkTitleBar = title;
       el.vkClose = close;
@@ -74,10 +75,14 @@ mergeInto(LibraryManager.library, {
         el.vkText = span;
         box.addEventListener('change', function () { VK.post(7, id, box.checked ? 1 : 0); });
       } else if (kind === 5) {
-        el = document.createElement('fieldset');
+        // The frame and caption are a fieldset filling the group; the buttons sit beside it,
+        // placed from the group's corner (inside a fieldset they would start below the legend).
+        el = document.createElement('div');
         el.className = 'vk-radios';
+        var frame = document.createElement('fieldset');
         var legend = document.createElement('legend');
-        el.appendChild(legend);
+        frame.appendChild(legend);
+        el.appendChild(frame);
         el.vkText = legend;
         el.vkItems = [];
       } else if (kind === 6) {
@@ -90,20 +95,19 @@ mergeInto(LibraryManager.library, {
         if (kind === 10) {
           el.className = 'vk-grid';
           el.addEventListener('mousedown', function (e) {
-            e.stopPropagation();
             var p = VK.at(e, el);
             VK.post(3, id, e.button === 2 ? 1 : e.button === 1 ? 2 : 0, VK.shift(e), p[0] - 1, p[1] - 1);
           });
-          el.addEventListener('mouseup', swallow);
         }
       } else {
         el = document.createElement('div');
         el.className = kind === 7 ? 'vk-panel' : 'vk-text';
       }
-      if (kind === 1 || kind === 8 || kind === 9) {
-        el.addEventListener('mousedown', swallow);
-        el.addEventListener('mouseup', swallow);
-      }
+      // Over a control the form's own mouse events do not come (a control without events
+      // of its own takes the mouse silently).
+      el.addEventListener('mousedown', swallow);
+      el.addEventListener('mouseup', swallow);
+      el.addEventListener('mousemove', swallow);
       el.classList.add('vk-control');
       container.appendChild(el);
     }
@@ -165,6 +169,7 @@ mergeInto(LibraryManager.library, {
     var el = VK.els[id];
     var input = el.vkBox || el;
     if ('disabled' in input) input.disabled = !enabled;
+    if (el.vkItems) el.vkItems.forEach(function (r) { r.disabled = !enabled; });
     el.classList.toggle('vk-disabled', !enabled);
   },
   vk_cursor: function (id, none) {
