@@ -79,6 +79,12 @@ run_case() {
         sleep 0.3
         kill -0 "$PROGRAM_PID" 2>/dev/null || fail "$name: the forgiven move ended the saver"
         pointer move ${moves[2]}
+      else
+        # Whether Xwayland reported the resting place before the first move depends on
+        # how soon the window was mapped: if it did not, this move was the forgiven one.
+        local i
+        for i in $(seq 1 10); do kill -0 "$PROGRAM_PID" 2>/dev/null || break; sleep 0.1; done
+        kill -0 "$PROGRAM_PID" 2>/dev/null && pointer move ${moves[2]}
       fi
       ;;
     click) pointer click ;;
