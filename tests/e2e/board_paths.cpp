@@ -27,30 +27,10 @@
 #include "qt/QtForms.h"
 #include "linux/XBoardDrawing.h"
 #include "savRun.h"
+#include "BoardRun.h"
 
 namespace {
 
-// The same draws in every run and after every reseed, so both runs show the same boards
-// at the same places.
-class FixedRandom final : public RandomSource {
- public:
-  void Reseed() override { generator_.seed(20261217); }
-  int Random(int bound) override {
-    if (bound <= 0) return 0;
-    return std::uniform_int_distribution<int>(0, bound - 1)(generator_);
-  }
-
- private:
-  std::mt19937 generator_{20261217};
-};
-
-// Serves events for a while: exposes and the paints they bring arrive through Qt's X
-// reader thread.
-void Settle(int milliseconds = 300) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 QImage GrabScreen() {
   QCoreApplication::processEvents();
