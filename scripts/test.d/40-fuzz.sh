@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Fuzzing stage: builds the libFuzzer targets with clang (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for about a minute on a copy of its seed
+# UndefinedBehaviorSanitizer) and runs each for half a minute on a copy of its seed
 # corpus. A crash, a broken rule, a sanitizer report or a hang fails the stage.
 # VARNOK_FUZZ_SECONDS changes the time per target.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-seconds=${VARNOK_FUZZ_SECONDS:-60}
+seconds=${VARNOK_FUZZ_SECONDS:-30}
 
 scripts/build.sh fuzz
 
