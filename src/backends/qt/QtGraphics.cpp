@@ -28,7 +28,7 @@ class QtBitmapPeer final : public TBitmapPeer {
   const QPixmap& Pixmap() const { return pixmap_; }
 
   const QPixmap& PixmapFor(qreal ratio) const {
-    if (ratio <= 1.0 || hiResName_.empty()) return pixmap_;
+    if (!WantsHighScaleArtwork(ratio) || hiResName_.empty()) return pixmap_;
     if (!hiResLoaded_) {
       hiResLoaded_ = true;
       const QImage image(QStringLiteral(":/pictures/") + QString::fromStdString(hiResName_));
@@ -41,10 +41,9 @@ class QtBitmapPeer final : public TBitmapPeer {
     if (hiRes_.isNull()) return pixmap_;
     const QSize device(qRound(pixmap_.width() * ratio), qRound(pixmap_.height() * ratio));
     if (hiRes_.size() == device) return hiRes_;
-    if (ratio != scaledRatio_) {
+    if (scaled_.isNull() || scaled_.devicePixelRatio() != ratio) {
       scaled_ = hiRes_.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
       scaled_.setDevicePixelRatio(ratio);
-      scaledRatio_ = ratio;
     }
     return scaled_;
   }
@@ -55,8 +54,7 @@ class QtBitmapPeer final : public TBitmapPeer {
   bool keepColourTable_;
   mutable bool hiResLoaded_ = false;
   mutable QPixmap hiRes_;
-  mutable QPixmap scaled_;
-  mutable qreal scaledRatio_ = 0.0;
+  mutable QPixmap scaled_;  // for the last ratio asked, which it holds as its own
 };
 
 class QtTimerPeer final : public TTimerPeer {
@@ -116,7 +114,8 @@ std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool keepCo
     image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   QPixmap pixmap = keepColourTable ? QPixmap::fromImage(image, Qt::NoFormatConversion)
                                    : QPixmap::fromImage(image);
-  return std::make_shared<QtBitmapPeer>(std::move(pixmap), name + "@2x", keepColourTable);
+  return std::make_shared<QtBitmapPeer>(std::move(pixmap), HighScaleResourceName(name),
+                                        keepColourTable);
 }
 
 const QPixmap& QtPixmapOf(const TBitmap& bitmap) {

@@ -1,7 +1,7 @@
 // Bitmaps of the browser back end: the program's BMP resources decoded once into a
 // canvas of the page each, and drawn at the page's device pixel ratio. Where the
-// resources hold a twice-sized "NAME@2x" and the page has a ratio of 1.5 or more, that
-// one is drawn, in the 1x image's logical size.
+// resources hold a twice-sized "NAME@2x" and the page's ratio is above 1, that one is
+// drawn, in the 1x image's logical size (the browser reduces it smoothly between 1 and 2).
 
 #include <emscripten/html5.h>
 
@@ -92,8 +92,8 @@ std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool, TSize
   const Decoded& plain = Load(name);
   if (plain.image == 0) return nullptr;
   const TSize size = scaled.Width > 0 && scaled.Height > 0 ? scaled : plain.size;
-  if (emscripten_get_device_pixel_ratio() >= 1.5) {
-    const Decoded& twice = Load(name + "@2x");
+  if (WantsHighScaleArtwork(emscripten_get_device_pixel_ratio())) {
+    const Decoded& twice = Load(HighScaleResourceName(name));
     if (twice.image != 0) return std::make_shared<WebBitmapPeer>(twice.image, size);
   }
   return std::make_shared<WebBitmapPeer>(plain.image, size);

@@ -161,7 +161,7 @@ std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool keepCo
   // A bitmap scaled to a size of its own (a host's window) has no high-scale artwork.
   const bool ownSize = size.Width > 0 && size.Height > 0;
   return std::make_shared<Win32BitmapPeer>(static_cast<HBITMAP>(bitmap),
-                                           ownSize ? std::wstring() : Widen(name + "@2x"),
+                                           ownSize ? std::wstring() : Widen(HighScaleResourceName(name)),
                                            keepColourTable);
 }
 

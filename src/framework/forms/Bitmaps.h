@@ -8,6 +8,13 @@
 
 #include "forms/Graphics.h"
 
+// Artwork for screens of a higher scale: a bitmap resource "NAME" may have a drawing at
+// twice its size, "NAME@2x". Every back end draws a bitmap from that drawing at any scale
+// above 1 (as it is at 2, reduced or enlarged smoothly at other scales) and from "NAME"
+// at scale 1 and below.
+inline std::string HighScaleResourceName(const std::string& name) { return name + "@2x"; }
+inline bool WantsHighScaleArtwork(double scale) { return scale > 1.0; }
+
 // The back end's image behind a bitmap (forms/Backend.h).
 class TBitmapPeer {
  public:
