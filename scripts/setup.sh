@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and any further
-# packages named as arguments; with --build first, only those that building needs (and
-# the further ones). Safe to run again: it installs only what is missing and refreshes
-# the package lists only then.
+# packages named as arguments. With --build first, only those that building needs; with
+# --run first, those that building and running the saver need (what scripts/run.sh
+# installs); with neither, the whole test tool chain too. Safe to run again: it installs
+# only what is missing and refreshes the package lists only then.
 set -euo pipefail
 
 build_packages=(
@@ -10,11 +11,10 @@ build_packages=(
   qt6-base-dev qt6-base-private-dev qt6-multimedia-dev libxkbcommon-dev libxcb1-dev libxcb-screensaver0-dev libxcb-xkb-dev
   libwayland-dev wayland-protocols plasma-wayland-protocols
 )
-if [ "${1:-}" = --build ]; then
-  shift
-  packages=("${build_packages[@]}" "$@")
-else
-  packages=("${build_packages[@]}" fonts-dejavu-core
+# What the program needs at run time beyond the libraries the development packages
+# bring: a font for its texts and Qt's Wayland platform for Wayland sessions.
+run_packages=(fonts-dejavu-core qt6-wayland)
+test_packages=(
   libgtest-dev libgmock-dev
   xvfb xdotool x11-apps x11-utils x11-xserver-utils x11-xkb-utils imagemagick
   xserver-xorg-core xserver-xorg-video-dummy xscreensaver
@@ -22,11 +22,14 @@ else
   clang libclang-rt-dev
   strace
   g++-mingw-w64-x86-64-posix wine wine64 nsis zip unzip locales
-  sway swaybg swayidle xwayland grim wtype qt6-wayland procps util-linux
+  sway swaybg swayidle xwayland grim wtype procps util-linux
   mutter dbus-daemon libglib2.0-bin
-  "$@"
-  )
-fi
+)
+case ${1:-} in
+  --build) shift; packages=("${build_packages[@]}" "$@") ;;
+  --run) shift; packages=("${build_packages[@]}" "${run_packages[@]}" "$@") ;;
+  *) packages=("${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}" "$@") ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

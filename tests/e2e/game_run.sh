@@ -44,43 +44,46 @@ write_store '"Speed"=dword:00000005'
 start_saver "$SSAVER"
 
 # H: the game. Board of 360 x 460 at (332, 154), preview of 108 x 138 at (200, 152), each
-# inside a red border two pixels wide; just outside it the screen is black.
+# inside a red border two pixels wide; just outside it the screen is black. The checks
+# run on screenshots until they all hold or 30 s have passed (a busy machine may take a
+# while to show the game); the last one's first fault fails the test.
+game_fault() {
+  local xy colour
+  shot game
+  for xy in "330 152" "331 153" "693 615" "692 614" "330 615" "693 152" \
+    "198 150" "199 151" "309 291" "308 290" "198 291" "309 150"; do
+    colour=$(pixel game $xy)
+    [ "$colour" = FF0000 ] || { echo "pixel ($xy) is $colour, not red"; return; }
+  done
+  for xy in "329 151" "694 616" "197 149" "310 292"; do
+    [ "$(pixel game $xy)" = 000000 ] || { echo "pixel ($xy) outside the frames is not black"; return; }
+  done
+  [ "$(area_mean game 100 120 204 156)" -gt 0 ] || { echo "no picture in the preview"; return; }
+  # The hole is parked in the bottom-right cell; the cell left of it holds a tile.
+  [ "$(area_mean game 60 80 628 530)" = 0 ] || { echo "no hole in the bottom-right cell"; return; }
+  [ "$(area_mean game 60 80 556 530)" -gt 0 ] || { echo "no tile left of the hole"; return; }
+}
+game_shown() { [ -z "$(game_fault)" ]; }
 xdotool key h
-sleep 0.4
+wait_until 30 game_shown || fail "$(game_fault)"
 kill -0 "$SAVER_PID" 2>/dev/null || fail "H ended the saver"
-shot game
-for xy in "330 152" "331 153" "693 615" "692 614" "330 615" "693 152" \
-  "198 150" "199 151" "309 291" "308 290" "198 291" "309 150"; do
-  expect_red game $xy
-done
-for xy in "329 151" "694 616" "197 149" "310 292"; do
-  [ "$(pixel game $xy)" = 000000 ] || fail "pixel ($xy) outside the frames is not black"
-done
-[ "$(area_mean game 100 120 204 156)" -gt 0 ] || fail "no picture in the preview"
-# The hole is parked in the bottom-right cell; the cell left of it holds a tile.
-[ "$(area_mean game 60 80 628 530)" = 0 ] || fail "no hole in the bottom-right cell"
-[ "$(area_mean game 60 80 556 530)" -gt 0 ] || fail "no tile left of the hole"
 
-# The first tick shows the clock (00:00:01) and "Level 1" in cyan; the next one changes
-# only the last digit.
-for i in $(seq 1 30); do
-  shot tick1
-  [ "$(cyan_count tick1 120 36 204 302)" -gt 20 ] && break
-  sleep 0.1
-done
-[ "$(cyan_count tick1 120 36 204 302)" -gt 20 ] || fail "no clock after a second"
+# Each tick writes the clock (from 00:00:01) and "Level 1" in cyan. Two readings of the
+# clock, the second once its last digit has changed: the hours and minutes (the first
+# six characters) are the same in both. The next tick is waited for with a deadline, as a
+# busy machine may take longer than a second to show it or to take a screenshot.
+clock_shown() { shot tick1 && [ "$(cyan_count tick1 120 36 204 302)" -gt 20 ]; }
+wait_until 30 clock_shown || fail "no clock in 30 s"
 [ "$(cyan_count tick1 100 22 230 352)" -gt 20 ] || fail "no level text"
 [ "$(cyan_count tick1 130 60 180 406)" -gt 20 ] || fail "no command menu"
-sleep 1
-shot tick2
-same_area tick1 tick2 80 36 204 302 || fail "the clock's first seven characters changed in a second"
-same_area tick1 tick2 40 36 290 302 && fail "the clock's last digit did not change in a second"
+clock_ticked() { shot tick2 && ! same_area tick1 tick2 40 36 290 302; }
+wait_until 30 clock_ticked || fail "the clock's last digit did not change in 30 s"
+same_area tick1 tick2 70 36 204 302 || fail "the clock's hours or minutes changed with its last digit"
 
 # A click on the tile left of the hole slides it right: that cell is now the hole.
 xdotool mousemove 588 570 click 1
-sleep 0.4
-shot slid
-[ "$(area_mean slid 60 80 556 530)" = 0 ] || fail "the clicked cell is not the hole"
+clicked_cell_is_hole() { shot slid && [ "$(area_mean slid 60 80 556 530)" = 0 ]; }
+wait_until 30 clicked_cell_is_hole || fail "the clicked cell is not the hole"
 [ "$(area_mean slid 60 80 628 530)" -gt 0 ] || fail "the tile did not arrive bottom right"
 kill -0 "$SAVER_PID" 2>/dev/null || fail "a click in the game ended the program"
 

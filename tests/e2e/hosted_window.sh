@@ -99,11 +99,11 @@ blue=$(convert "$E2E_TMP/first.png" -crop "$AREA" +repage -fill black +opaque '#
 # On X11 the X server draws the board and the black: no backing store in shared memory.
 grep -qE '^RssShmem:\s+0 kB' "/proc/$HOSTED_PID/status" ||
   fail "the hosted window paints through a backing store: $(grep RssShmem "/proc/$HOSTED_PID/status")"
-sleep 1
-import -window root "$E2E_TMP/second.png"
-changed=$(compare -metric AE -crop "$AREA" "$E2E_TMP/first.png" "$E2E_TMP/second.png" null: 2>&1 || true)
-echo "pixels changed in 1 s: $changed"
-[ "${changed%% *}" -gt 0 ] 2>/dev/null || fail "the board does not move"
+board_moved() {
+  import -window root "$E2E_TMP/second.png"
+  [ "$(differing_pixels "$E2E_TMP/first.png" "$E2E_TMP/second.png" -crop "$AREA")" -gt 0 ]
+}
+wait_until 30 board_moved || fail "the board does not move"
 
 # No window of ours at the top level: every window it made is inside the host's.
 pid_windows=$(xwininfo -root -children | awk '/^ +0x/ { print $1 }' | while read -r id; do

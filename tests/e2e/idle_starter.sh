@@ -100,7 +100,8 @@ end_gnome() { kill "$MUTTER"; }
 # --- The cases. ---
 
 # The savers this test's user runs, as "pid parent" lines.
-savers() { ps -u "$WL_UID" -o pid=,ppid=,args= | awk '$3 ~ /varnok-puzzle$/ && $4 == "/s" { print $1, $2 }'; }
+# (This test's own copy of the program only: other tests may run savers as the same user.)
+savers() { ps -u "$WL_UID" -o pid=,ppid=,args= | awk -v program="$PROGRAM" '$3 == program && $4 == "/s" { print $1, $2 }'; }
 saver_count() { savers | wc -l; }
 
 # Waits up to $2 seconds for a saver started by the starter $1; SAVER is its pid.
@@ -138,14 +139,14 @@ run_desktop() {
   [ "$code" = 0 ] || fail "$desktop: a second starter: exit code $code"
   kill -0 "$STARTER" 2>/dev/null || fail "$desktop: the starter ended: $(cat "$E2E_TMP/stderr")"
 
-  wait_for_saver "$STARTER" $((DELAY + 6)) || fail "$desktop: idle started no saver: $(cat "$E2E_TMP/stderr")"
+  wait_for_saver "$STARTER" $((DELAY + 20)) || fail "$desktop: idle started no saver: $(cat "$E2E_TMP/stderr")"
   echo "$desktop: idle → saver"
   sleep 1
   leave_$desktop
-  wait_no_saver 5 || fail "$desktop: input did not end the saver: $(cat "$E2E_TMP/stderr" "$WL_DIR/stub.out" 2>/dev/null; tail "$E2E_TMP/mutter.log")"
+  wait_no_saver 15 || fail "$desktop: input did not end the saver: $(cat "$E2E_TMP/stderr" "$WL_DIR/stub.out" 2>/dev/null; tail "$E2E_TMP/mutter.log")"
   echo "$desktop: input → saver ends"
 
-  wait_for_saver "$STARTER" $((DELAY + 6)) || fail "$desktop: idle again started no saver"
+  wait_for_saver "$STARTER" $((DELAY + 20)) || fail "$desktop: idle again started no saver"
   echo "$desktop: idle again → saver again"
   sleep 1
   move_$desktop  # may be forgiven by the saver; the idle time starts again either way
@@ -158,29 +159,40 @@ run_desktop() {
   [ "$most" -le 1 ] || fail "$desktop: $most savers ran at once"
   echo "$desktop: never two (most at once: $most)"
 
-  wait_for_saver "$STARTER" $((DELAY + 6)) || fail "$desktop: no saver to crash"
+  wait_for_saver "$STARTER" $((DELAY + 20)) || fail "$desktop: no saver to crash"
   kill -SEGV "$SAVER"
-  wait_no_saver 5 || fail "$desktop: the crashed saver stays"
+  wait_no_saver 15 || fail "$desktop: the crashed saver stays"
   sleep 0.5
   kill -0 "$STARTER" 2>/dev/null || fail "$desktop: a crashed saver ended the starter"
   move_$desktop
-  wait_for_saver "$STARTER" $((DELAY + 6)) || fail "$desktop: no saver after a crashed one"
+  wait_for_saver "$STARTER" $((DELAY + 20)) || fail "$desktop: no saver after a crashed one"
   echo "$desktop: a crashed saver → the starter goes on"
 
   sleep 1
   leave_$desktop
-  wait_no_saver 5 || fail "$desktop: input did not end the saver"
+  wait_no_saver 15 || fail "$desktop: input did not end the saver"
+  # The inhibitor may take longer than the idle delay to appear (a sanitizer build on a
+  # busy machine): once it is in place, a saver started meanwhile is left and one more
+  # input starts the idle time again, so that all of it counts with the inhibitor held.
   inhibit_$desktop on
-  sleep $((DELAY * 3))
-  [ "$(saver_count)" = 0 ] || fail "$desktop: a saver started while idling was inhibited"
+  if [ "$(saver_count)" != 0 ]; then
+    sleep 1
+    leave_$desktop
+    wait_no_saver 15 || fail "$desktop: input did not end the saver"
+  fi
+  move_$desktop
+  for i in $(seq 1 $((DELAY * 30))); do
+    [ "$(saver_count)" = 0 ] || fail "$desktop: a saver started while idling was inhibited"
+    sleep 0.1
+  done
   inhibit_$desktop off
-  wait_for_saver "$STARTER" $((DELAY * 2 + 6)) || fail "$desktop: no saver after the inhibitor ended"
+  wait_for_saver "$STARTER" $((DELAY * 2 + 20)) || fail "$desktop: no saver after the inhibitor ended"
   echo "$desktop: inhibitor held → no saver, released → saver"
 
   kill -TERM "$STARTER"
   wait_exit "$STARTER" 5 >/dev/null || fail "$desktop: SIGTERM did not end the starter"
   [ "$EXIT_CODE" = 0 ] || fail "$desktop: SIGTERM: exit code $EXIT_CODE"
-  wait_no_saver 5 || fail "$desktop: the saver outlived the starter"
+  wait_no_saver 15 || fail "$desktop: the saver outlived the starter"
   echo "$desktop: SIGTERM → starter and saver end"
 
   start_starter 600

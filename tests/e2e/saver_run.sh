@@ -23,9 +23,11 @@ start_saver() {
   SAVER_PID=$!
   E2E_PIDS+=("$SAVER_PID")
   wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver window"
-  for i in $(seq 1 50); do
+  local deadline=$(($(date +%s%N) + 30000000000))
+  while true; do
     BOX=$(screen_box)
     case $BOX in 0x0*) ;; *) break ;; esac
+    [ "$(date +%s%N)" -lt "$deadline" ] || break
     sleep 0.1
   done
   echo "board: $BOX"
@@ -74,10 +76,11 @@ window=$(wait_for_window "^Varnok Puzzle")
 geometry=$(xdotool getwindowgeometry "$window" | tr -d '\n')
 case $geometry in *"Position: 0,0"*"Geometry: 1024x768"*) ;; *) fail "window does not cover the screen: $geometry" ;; esac
 cp "$E2E_TMP/shot.png" "$E2E_TMP/before.png"
-sleep 0.6
-import -window root "$E2E_TMP/after.png"
-changed=$(compare -metric AE "$E2E_TMP/before.png" "$E2E_TMP/after.png" null: 2>&1 || true)
-[ "${changed%% *}" != 0 ] || fail "the board did not change while solving"
+board_changed() {
+  import -window root "$E2E_TMP/after.png"
+  [ "$(differing_pixels "$E2E_TMP/before.png" "$E2E_TMP/after.png")" -gt 0 ]
+}
+wait_until 30 board_changed || fail "the board did not change while solving"
 shows_hole "$E2E_TMP/before.png" || shows_hole "$E2E_TMP/after.png" || fail "no black hole in the board"
 # The saver plays no sound, so it never loads the sound output (Qt Multimedia and what
 # it pulls in): that memory is the game's alone.

@@ -29,7 +29,9 @@ for lang in en cs; do
   for shot in game win name top-five; do
     convert "$repo/docs/screenshots/$lang-$shot.png" "${masks[@]}" "$out/want.png"
     convert "$out/$lang-$shot.png" "${masks[@]}" "$out/got.png"
-    differing=$(compare -metric AE "$out/want.png" "$out/got.png" /dev/null 2>&1 || true)
+    code=0
+    differing=$(compare -metric AE "$out/want.png" "$out/got.png" null: 2>&1) || code=$?
+    [ "$code" -le 1 ] || { echo "FAIL: compare $lang-$shot.png: $differing" >&2; exit 1; }
     if [ "$differing" != 0 ]; then
       echo "FAIL: $lang-$shot.png differs from docs/screenshots in $differing pixels outside the clock" >&2
       cp "$out/$lang-$shot.png" "/tmp/screenshots_same-$lang-$shot.png" 2>/dev/null || true

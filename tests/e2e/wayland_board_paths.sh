@@ -28,7 +28,7 @@ count=0
 for own in "$WL_DIR"/shots/own-*.png; do
   qt=${own/own-/qt-}
   [ -f "$qt" ] || fail "no screenshot $(basename "$qt") of Qt's run"
-  differ=$(compare -metric AE "$own" "$qt" null: 2>&1 || true)
+  differ=$(differing_pixels "$own" "$qt")
   if [ "$differ" != 0 ]; then
     [ -n "${KEEP:-}" ] && cp "$own" "$qt" "$KEEP"/
     fail "screenshot $(basename "$own"): $differ pixels differ from Qt's painting"

@@ -61,18 +61,21 @@ pane_shot() {
   import -window root png:- | convert - -crop "${width}x$height+$x+$y" +repage "$1"
 }
 pane_shot "$E2E_TMP/pane1.png"
-sleep 1
-pane_shot "$E2E_TMP/pane2.png"
+pane_moved() {
+  pane_shot "$E2E_TMP/pane2.png"
+  [ "$(differing_pixels "$E2E_TMP/pane1.png" "$E2E_TMP/pane2.png")" -gt 0 ]
+}
+wait_until 30 pane_moved || true
 [ -z "${KEEP_SHOTS:-}" ] || import -window root "$KEEP_SHOTS/xscreensaver-preview.png"
 box=$(convert "$E2E_TMP/pane1.png" -fill white +opaque black -bordercolor black -border 1 -format '%@' info:)
 colours=$(convert "$E2E_TMP/pane1.png" -format '%k' info:)
-changed=$(compare -metric AE "$E2E_TMP/pane1.png" "$E2E_TMP/pane2.png" null: 2>&1 || true)
-echo "pane ${width}x$height+$x+$y: board $box, $colours colours, $changed pixels changed in a second"
+changed=$(differing_pixels "$E2E_TMP/pane1.png" "$E2E_TMP/pane2.png")
+echo "pane ${width}x$height+$x+$y: board $box, $colours colours, $changed pixels changed"
 board_height=$(echo "$box" | sed -n 's/^[0-9]*x\([0-9]*\)+.*/\1/p')
 [ -n "$board_height" ] && [ "$board_height" -ge $((height * 9 / 10)) ] ||
   fail "no board filling the pane's height: $box in ${width}x$height"
 [ "$colours" -ge 500 ] || fail "the pane shows $colours colours, not a picture"
-[ "${changed%% *}" -gt 0 ] || fail "the board in the pane does not move"
+[ "$changed" -gt 0 ] || fail "the board in the pane does not move"
 
 # The settings program ends the preview with its own window.
 settings=$(pgrep -P "$TRACER" | head -n 1)

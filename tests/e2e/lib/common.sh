@@ -25,22 +25,73 @@ fail() {
 }
 
 # Starts Xvfb with one screen of the given size (e.g. 1024x768) and colour depth (24
-# unless given) on a free display number and exports DISPLAY.
+# unless given) and exports DISPLAY. The server picks a free display number itself
+# (-displayfd), so tests started at once in parallel lanes never share one.
 start_xvfb() {
-  local size=$1 depth=${2:-24} display
-  for display in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-    Xvfb ":$display" -screen 0 "${size}x${depth}" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
-    E2E_PIDS+=($!)
-    export DISPLAY=":$display"
-    local i
-    for i in $(seq 1 100); do
-      xdpyinfo >/dev/null 2>&1 && return 0
-      sleep 0.05
-    done
-    fail "Xvfb did not start on :$display"
+  local size=$1 depth=${2:-24}
+  start_x_server "$E2E_TMP/xvfb.log" Xvfb -screen 0 "${size}x${depth}" -nolisten tcp -noreset ||
+    fail "Xvfb did not start: $(tail -n 3 "$E2E_TMP/xvfb.log")"
+}
+
+# Starts an X server (the command $2..., which must take -displayfd) with its output in
+# file $1, waits until it answers and exports DISPLAY. False when the server ended
+# without a display; fails the test when it runs but stays silent.
+start_x_server() {
+  local log=$1 number=
+  shift
+  rm -f "$E2E_TMP/displayfd"
+  mkfifo "$E2E_TMP/displayfd"
+  "$@" -displayfd 3 3>"$E2E_TMP/displayfd" >"$log" 2>&1 &
+  E2E_PIDS+=($!)
+  X_SERVER_PID=$!
+  # The server writes its display number once it listens: a deadline, not a fixed wait.
+  read -r -t 60 number <"$E2E_TMP/displayfd" || true
+  if [ -z "$number" ]; then
+    kill -0 "$X_SERVER_PID" 2>/dev/null && fail "$1 gave no display number in a minute"
+    return 1
+  fi
+  export DISPLAY=":$number"
+  wait_until 30 xdpyinfo || fail "$1 does not answer on $DISPLAY"
+}
+
+# Runs the command $2... until it succeeds, for at most $1 seconds (a deadline, however
+# slow each try is on a busy machine); true once it has succeeded.
+wait_until() {
+  local limit=$1 deadline
+  shift
+  deadline=$(($(date +%s%N) + limit * 1000000000))
+  while true; do
+    "$@" >/dev/null 2>&1 && return 0
+    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+    sleep 0.1
   done
-  fail "no free X display number"
+}
+
+# Takes screenshots of the root window into file $1 until two in a row are the same
+# (nothing was half painted in it), for at most $2 seconds (default 30).
+steady_shot() {
+  local file=$1 limit=${2:-30} deadline before=
+  deadline=$(($(date +%s%N) + limit * 1000000000))
+  while true; do
+    import -window root "$file" || return 1
+    local now
+    now=$(identify -format '%#' "$file") || return 1
+    [ "$now" = "$before" ] && return 0
+    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+    before=$now
+  done
+}
+
+# Prints how many pixels differ between the images $1 and $2 (ImageMagick's compare,
+# with the further options $3...); fails the test when compare itself fails, so that a
+# broken comparison never reads as "no difference" or as "changed".
+differing_pixels() {
+  local a=$1 b=$2 out code=0
+  shift 2
+  out=$(compare -metric AE "$@" "$a" "$b" null: 2>&1) || code=$?
+  [ "$code" -le 1 ] || fail "compare $a $b: $out"
+  awk -v n="${out%% *}" 'BEGIN { if (n !~ /^[0-9.e+]+$/) exit 1; printf "%d\n", n }' ||
+    fail "compare $a $b printed no count: $out"
 }
 
 # Writes a registry file into the private config folder. Arguments: value lines
@@ -73,7 +124,14 @@ start_saver() {
   SAVER_PID=$!
   E2E_PIDS+=("$SAVER_PID")
   wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver window"
-  sleep 0.5
+  wait_until 30 screen_shows_something || fail "the saver's window shows nothing"
+}
+
+# Whether anything but black shows on the screen (the saver's board, say).
+screen_shows_something() {
+  local box
+  box=$(import -window root png:- | convert - -format '%@' info:) || return 1
+  case $box in 0x0* | "") return 1 ;; esac
 }
 
 # Ends the saver started by start_saver with Esc, the clean way out: exit code 0 and
@@ -85,18 +143,20 @@ leave_with_escape() {
   [ ! -s "$E2E_TMP/stderr" ] || fail "the program printed: $(cat "$E2E_TMP/stderr")"
 }
 
-# Waits until a window whose name matches $1 is mapped; prints its id.
+# Waits until a window whose name matches $1 is mapped, for at most $2 seconds (default
+# 30); prints its id.
 wait_for_window() {
-  local name=$1 i id
-  for i in $(seq 1 100); do
+  local name=$1 limit=${2:-30} deadline id
+  deadline=$(($(date +%s%N) + limit * 1000000000))
+  while true; do
     id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1 || true)
     if [ -n "$id" ]; then
       echo "$id"
       return 0
     fi
+    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
     sleep 0.1
   done
-  return 1
 }
 
 # Waits up to $2 seconds (default 10) for process $1 to end; prints its exit code and
@@ -244,7 +304,7 @@ minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a - b }'; }
 # Skips the test when Xorg cannot run here.
 start_xorg_dummy() {
   command -v Xorg >/dev/null || skip "Xorg is not installed"
-  local display config="$E2E_TMP/xorg.conf" i
+  local config="$E2E_TMP/xorg.conf"
   mkdir -p "$E2E_TMP/xorg.conf.d"
   cat >"$config" <<'CONF'
 Section "ServerFlags"
@@ -272,20 +332,9 @@ Section "Screen"
   EndSubSection
 EndSection
 CONF
-  for display in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] && continue
-    Xorg ":$display" -config "$config" -configdir "$E2E_TMP/xorg.conf.d" -noreset -nolisten tcp \
-      -logfile "$E2E_TMP/xorg.log" -novtswitch -sharevts >"$E2E_TMP/xorg.out" 2>&1 &
-    E2E_PIDS+=($!)
-    export DISPLAY=":$display"
-    for i in $(seq 1 100); do
-      xdpyinfo >/dev/null 2>&1 && return 0
-      kill -0 "${E2E_PIDS[-1]}" 2>/dev/null || skip "Xorg cannot run here: $(grep -E '\(EE\)|Fatal' "$E2E_TMP/xorg.log" | head -n 3)"
-      sleep 0.1
-    done
-    fail "Xorg did not start on :$display"
-  done
-  fail "no free X display number"
+  start_x_server "$E2E_TMP/xorg.out" Xorg -config "$config" -configdir "$E2E_TMP/xorg.conf.d" \
+    -noreset -nolisten tcp -logfile "$E2E_TMP/xorg.log" -novtswitch -sharevts ||
+    skip "Xorg cannot run here: $(grep -E '\(EE\)|Fatal' "$E2E_TMP/xorg.log" | head -n 3)"
 }
 
 # Turns output $1 of the dummy driver on with a mode of $2 x $3 at $4,$5 (adds the mode
