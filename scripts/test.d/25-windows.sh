@@ -8,8 +8,8 @@ scripts/setup.sh
 
 folder=build-win
 # A private Wine prefix inside the build folder, made on the first run. Its server stays
-# up for the whole stage, so that no test pays Wine's start-up (the build runs the test
-# programs too, to list their tests). wineboot starts Wine's own services here, with no
+# up for the whole stage, so that no test pays Wine's start-up (ctest runs the test
+# programs first to list their tests). wineboot starts Wine's own services here, with no
 # output of ours: a service started by a test program would keep that program's output
 # pipe open, and ctest would wait for it until the time-out.
 export WINEPREFIX=$PWD/$folder/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
