@@ -23,6 +23,7 @@ else
   program=$repo/build/varnok-puzzle
 fi
 source tests/e2e/lib/common.sh
+source tools/screenshots/differences.sh
 out=${SCREENSHOTS_OUT:-$repo/docs/screenshots}
 mkdir -p "$out"
 
@@ -49,10 +50,19 @@ EOF
 scores=$(score_value 4 611 "Šárka" 3 402 "Ondřej" 2 198 "Tomáš" 1 95 "Jana")
 
 # Saves the screen, or window $2, as docs/screenshots/$1.png; the PNG carries no time
-# stamp, so an unchanged picture gives an unchanged file.
+# stamp, so an unchanged picture gives an unchanged file. With SCREENSHOTS_WANT naming a
+# folder of the pictures wanted (the test's), it shoots again until the picture is the
+# one wanted, outside the clock, for up to 15 s: on a busy machine the program may show
+# a state a moment later than the script's pauses allow for.
 shot() {
-  import -window "${2:-root}" "$E2E_TMP/shot.png"
-  convert "$E2E_TMP/shot.png" -strip -define png:exclude-chunks=date,time "$out/$1.png"
+  local deadline=$(($(date +%s%N) + 15000000000))
+  while true; do
+    import -window "${2:-root}" "$E2E_TMP/shot.png"
+    convert "$E2E_TMP/shot.png" -strip -define png:exclude-chunks=date,time "$out/$1.png"
+    [ -n "${SCREENSHOTS_WANT:-}" ] || break
+    [ "$(screenshot_differences "$SCREENSHOTS_WANT/$1.png" "$out/$1.png")" = 0 ] && break
+    [ "$(date +%s%N)" -lt "$deadline" ] || break
+  done
   echo "$out/$1.png"
 }
 

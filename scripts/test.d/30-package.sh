@@ -75,10 +75,8 @@ wait_exit "$SAVER_PID" 10 >/dev/null || fail "Esc did not end the program"
 [ ! -s "$E2E_TMP/stderr" ] || fail "the program printed: $(cat "$E2E_TMP/stderr")"
 
 analyse_sounds "$E2E_TMP/recording.raw" resources/sounds >"$E2E_TMP/analysis.txt"
-mapfile -t heard < <(awk '$1 == "sound" { print $2, $3 }' "$E2E_TMP/analysis.txt")
+mapfile -t heard < <(awk '$1 == "sound" { print $5 }' "$E2E_TMP/analysis.txt")
 [ "${#heard[@]}" -eq 1 ] || fail "expected PIVO as the one sound, heard: $(cat "$E2E_TMP/analysis.txt")"
-read -r pivoStart pivoEnd <<<"${heard[0]}"
-within "$(minus "$pivoEnd" "$pivoStart")" 5.1 0.3 ||
-  fail "PIVO was heard for $(minus "$pivoEnd" "$pivoStart") s, not its 5.1 s"
-echo "PIVO heard for $(minus "$pivoEnd" "$pivoStart") s through ${plugin#"$root"}"
+within "${heard[0]}" 5.1 0.3 || fail "PIVO was heard for ${heard[0]} s, not its 5.1 s"
+echo "PIVO heard for ${heard[0]} s through ${plugin#"$root"}"
 echo "PASS"

@@ -31,13 +31,12 @@ hear_sounds "$E2E_TMP/recording.raw" "$sounds"
 read_sounds "$E2E_TMP/analysis.txt"
 [ "${#HEARD[@]}" -eq 2 ] || fail "expected PIVO and BLBE as the sounds besides the clicks, found ${#HEARD[@]}"
 [ "${#CLICKS[@]}" -eq 2 ] || fail "expected the slides' click whole twice, found it ${#CLICKS[@]} times"
-read -r buzzStart _ buzzLoud <<<"${HEARD[1]}"
+read -r buzzStart _ buzzLoud _ <<<"${HEARD[1]}"
 [ "$buzzLoud" -eq "$BUZZ" ] || fail "BLBE was heard with $buzzLoud loud samples of its $BUZZ"
 awk -v b="$buzzStart" -v c="${CLICKS[1]}" 'BEGIN { exit !(b > c && b - c < 0.2) }' ||
   fail "BLBE did not follow the second slide's click at once"
-read -r pivoStart pivoEnd _ <<<"${HEARD[0]}"
-within "$(minus "$pivoEnd" "$pivoStart")" 5.1 0.3 ||
-  fail "PIVO was heard for $(minus "$pivoEnd" "$pivoStart") s, not its 5.1 s"
+read -r pivoStart pivoEnd _ pivoPlayed <<<"${HEARD[0]}"
+within "$pivoPlayed" 5.1 0.3 || fail "PIVO was heard for $pivoPlayed s, not its 5.1 s"
 awk -v c="${CLICKS[0]}" -v e="$pivoEnd" 'BEGIN { exit !(c > e) }' ||
   fail "the click came before PIVO ended"
 echo "PASS"

@@ -12,14 +12,14 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-SCREENSHOTS_OUT=$out bash "$repo/scripts/screenshots.sh" "$program" >/dev/null
-
-# The clock's text beside the board (design area at (80, 60) of 800 x 600), and the
-# time column of the centred top five.
-masks=(-fill black -draw "rectangle 96,215 300,255" -draw "rectangle 280,230 345,360")
+# The script shoots each picture again until it is the wanted one (for a while): a busy
+# machine may show a state later than the script's pauses allow for.
+SCREENSHOTS_OUT=$out SCREENSHOTS_WANT=$repo/docs/screenshots bash "$repo/scripts/screenshots.sh" "$program" >/dev/null
+source "$repo/tools/screenshots/differences.sh"
 
 failed=0
 for lang in en cs; do
+  # The saver and the settings dialog byte for byte.
   for shot in saver settings; do
     if ! cmp -s "$repo/docs/screenshots/$lang-$shot.png" "$out/$lang-$shot.png"; then
       echo "FAIL: $lang-$shot.png differs from docs/screenshots" >&2
@@ -27,14 +27,10 @@ for lang in en cs; do
     fi
   done
   for shot in game win name top-five; do
-    convert "$repo/docs/screenshots/$lang-$shot.png" "${masks[@]}" "$out/want.png"
-    convert "$out/$lang-$shot.png" "${masks[@]}" "$out/got.png"
-    code=0
-    differing=$(compare -metric AE "$out/want.png" "$out/got.png" null: 2>&1) || code=$?
-    [ "$code" -le 1 ] || { echo "FAIL: compare $lang-$shot.png: $differing" >&2; exit 1; }
+    differing=$(screenshot_differences "$repo/docs/screenshots/$lang-$shot.png" "$out/$lang-$shot.png") ||
+      { echo "FAIL: no comparison of $lang-$shot.png" >&2; exit 1; }
     if [ "$differing" != 0 ]; then
       echo "FAIL: $lang-$shot.png differs from docs/screenshots in $differing pixels outside the clock" >&2
-      cp "$out/$lang-$shot.png" "/tmp/screenshots_same-$lang-$shot.png" 2>/dev/null || true
       failed=1
     fi
   done

@@ -24,7 +24,7 @@ hear_sounds "$E2E_TMP/recording.raw" "$sounds"
 read_sounds "$E2E_TMP/analysis.txt"
 [ "${#CLICKS[@]}" -eq 3 ] || fail "expected the click whole three times, found it ${#CLICKS[@]} times"
 [ "${#HEARD[@]}" -eq 1 ] || fail "expected BLBE as the one sound besides the clicks, found ${#HEARD[@]}"
-read -r buzzStart _ buzzLoud <<<"${HEARD[0]}"
+read -r buzzStart _ buzzLoud _ <<<"${HEARD[0]}"
 [ "$buzzLoud" -eq "$BUZZ" ] || fail "BLBE was heard with $buzzLoud loud samples of its $BUZZ"
 # Each follows the sound before it once what the output had already taken of that one
 # is heard: within its buffer (0.1 s) and a little.

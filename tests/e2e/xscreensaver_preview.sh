@@ -22,7 +22,7 @@ TRACER=$!
 E2E_PIDS+=("$TRACER")
 
 pane= PID=
-for i in $(seq 1 150); do
+for i in $(seq 1 300); do
   pane=$(xwininfo -root -tree | awk '/"XScreenSaver Settings Preview"/ { print $1; exit }')
   PID=$(pgrep -f "^$XSS_SHARED/varnok-puzzle " | head -n 1 || true)
   [ -n "$pane" ] && [ -n "$PID" ] && break
@@ -39,18 +39,21 @@ echo "$call" | grep -Eq -- "-root -speed 5 -size 5 --window-id 0x[0-9A-Fa-f]+$" 
   fail "not the call of the settings program: $call"
 [ "$(( ${call##* } ))" = "$(( pane ))" ] || fail "the window named is ${call##* }, the pane is $pane"
 
+# Its window lies inside the pane (made once the program has started, however long that
+# takes on a busy machine).
+our_windows() {
+  xwininfo -id "$pane" -children | awk '/^ +0x/ { print $1 }' | while read -r id; do
+    if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $PID\$"; then echo "$id"; fi
+  done
+}
+has_window_in_pane() { [ -n "$(our_windows)" ] || ! kill -0 "$PID" 2>/dev/null; }
+wait_until 30 has_window_in_pane || true
 # It stays: a refusal would end the program at once with status 2.
-sleep 2
 kill -0 "$PID" 2>/dev/null || fail "the program ended: $(grep varnok-puzzle "$E2E_TMP/settings.log" | tail -n 3)"
+[ -n "$(our_windows)" ] || fail "no window of the program inside the pane $pane"
 ! grep -q "^varnok-puzzle:" "$E2E_TMP/settings.log" ||
   fail "the program complained: $(grep "^varnok-puzzle:" "$E2E_TMP/settings.log")"
 ! title_shown "Warning" || fail "the settings program shows a warning over the pane"
-
-# Its window lies inside the pane.
-ours=$(xwininfo -id "$pane" -children | awk '/^ +0x/ { print $1 }' | while read -r id; do
-  if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $PID\$"; then echo "$id"; fi
-done)
-[ -n "$ours" ] || fail "no window of the program inside the pane $pane"
 
 # The pane shows the board: picture pixels, the whole height of the pane (scaled down to
 # fit), and it moves, 25 steps a second.

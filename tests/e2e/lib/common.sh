@@ -209,26 +209,32 @@ start_sound_recording() {
   mkdir -p "$HOME"
   # norewinds: when a stream joins, the sink would rewrite what it had already mixed, and
   # the monitor would lose the first milliseconds of the new sound.
-  pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no \
+  # A desktop's sound server runs at a raised priority (rtkit grants it): so do this one
+  # and the streams that keep and record the sink, where the test may (as root), so that
+  # a busy machine delays the recording less than the program's own sound.
+  local raised=()
+  [ "$(id -u)" = 0 ] && raised=(nice -n -10)
+  "${raised[@]}" pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no \
     --load="module-null-sink sink_name=nullsink format=s16le rate=44100 channels=1 norewinds=1" \
     --load=module-native-protocol-unix >"$E2E_TMP/pulse.log" 2>&1 &
   local pulse=$!
   E2E_PIDS+=("$pulse")
-  for i in $(seq 1 100); do
+  for i in $(seq 1 300); do
     pactl info >/dev/null 2>&1 && break
     kill -0 "$pulse" 2>/dev/null || skip "PulseAudio cannot run here: $(tail -n 3 "$E2E_TMP/pulse.log")"
     sleep 0.1
   done
-  pactl info >/dev/null 2>&1 || skip "PulseAudio did not answer: $(tail -n 3 "$E2E_TMP/pulse.log")"
+  # Running but silent is a fault of the set-up, not a reason to pass.
+  pactl info >/dev/null 2>&1 || fail "PulseAudio did not answer in 30 s: $(tail -n 3 "$E2E_TMP/pulse.log")"
 
   local format=(--raw --format=s16le --rate=44100 --channels=1 --latency-msec=20)
-  pacat --playback "${format[@]}" /dev/zero 2>"$E2E_TMP/pacat.log" &
+  "${raised[@]}" pacat --playback "${format[@]}" /dev/zero 2>"$E2E_TMP/pacat.log" &
   E2E_PIDS+=($!)
-  parec -d nullsink.monitor "${format[@]}" >"$recording" 2>"$E2E_TMP/parec.log" &
+  "${raised[@]}" parec -d nullsink.monitor "${format[@]}" >"$recording" 2>"$E2E_TMP/parec.log" &
   SOUND_RECORDER=$!
   E2E_PIDS+=("$SOUND_RECORDER")
   # parec can take a second to start on a busy machine: wait for its first data.
-  for i in $(seq 1 100); do
+  for i in $(seq 1 300); do
     [ -s "$recording" ] && break
     sleep 0.1
   done
@@ -246,7 +252,7 @@ stop_sound_recording() {
 # place the click is found whole (all 367 samples in a row: the null sink has the
 # sounds' own format, so what it plays is recorded sample for sample), and then the
 # remaining stretches of sound as "sound START END LOUD" (samples above -50 dB, gaps
-# under 50 ms bridged, as the sink may run short for a moment on a busy machine).
+# under 0.4 s bridged, as the sink may run short for a moment on a busy machine).
 analyse_sounds() {
   local recording=$1 sounds=$2
   samples() { od -An -v -td2 -w2 "$@"; }
@@ -266,10 +272,11 @@ hear_sounds() {
 }
 
 # Reads an analysis (file $1, from analyse_sounds) into CLICKS (the start of every whole
-# click), HEARD (one "START END LOUD" for every other sound) and BUZZ (BLBE's loud samples).
+# click), HEARD (one "START END LOUD PLAYED" for every other sound) and BUZZ (BLBE's loud
+# samples).
 read_sounds() {
   mapfile -t CLICKS < <(awk '$1 == "click" { print $2 }' "$1")
-  mapfile -t HEARD < <(awk '$1 == "sound" { print $2, $3, $4 }' "$1")
+  mapfile -t HEARD < <(awk '$1 == "sound" { print $2, $3, $4, $5 }' "$1")
   BUZZ=$(awk '$1 == "buzz" { print $2 }' "$1")
 }
 
@@ -281,13 +288,13 @@ check_click_pivo_click_buzz() {
   read_sounds "$1"
   [ "${#CLICKS[@]}" -eq 2 ] || fail "expected the click whole twice, found it ${#CLICKS[@]} times"
   [ "${#HEARD[@]}" -eq 2 ] || fail "expected PIVO and BLBE besides the clicks, found ${#HEARD[@]} sounds"
-  read -r pivoStart pivoEnd _ <<<"${HEARD[0]}"
-  read -r buzzStart buzzEnd buzzLoud <<<"${HEARD[1]}"
+  read -r pivoStart pivoEnd _ pivoPlayed <<<"${HEARD[0]}"
+  read -r buzzStart buzzEnd buzzLoud _ <<<"${HEARD[1]}"
 
   within "$(minus "$pivoStart" "${CLICKS[0]}")" 0.7 0.4 ||
     fail "PIVO started $(minus "$pivoStart" "${CLICKS[0]}") s after the click, not about 0.7 s"
-  within "$(minus "$pivoEnd" "$pivoStart")" 1.5 0.4 ||
-    fail "PIVO played $(minus "$pivoEnd" "$pivoStart") s, not about the 1.5 s before the second click"
+  within "$pivoPlayed" 1.5 0.4 ||
+    fail "PIVO played $pivoPlayed s, not about the 1.5 s before the second click"
   within "$(minus "${CLICKS[1]}" "$pivoEnd")" 0.05 0.055 ||
     fail "the second click came $(minus "${CLICKS[1]}" "$pivoEnd") s after PIVO stopped: it did not cut PIVO off"
   within "$(minus "$buzzStart" "${CLICKS[1]}")" 0.7 0.4 ||

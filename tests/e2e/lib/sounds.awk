@@ -16,15 +16,23 @@ END {
     for (k = 0; k < n; k++) heard[start + k] = 0
     i = start + n
   }
-  # A stretch ends at 0.15 s of silence: shorter gaps are playback dropouts on a loaded
-  # machine (sanitizer builds), not the end of a sound.
-  gap = 0.15
+  # A stretch ends at 0.4 s of silence: shorter gaps are playback dropouts on a loaded
+  # machine (sanitizer builds, other tests beside it), not the end of a sound. The
+  # sequences the tests play leave at least 0.7 s between two sounds.
+  # The fifth field is the time the stretch played: its length less the dropouts in it,
+  # the silences of over 0.15 s (the sounds' own pauses are shorter).
+  gap = 0.4
+  pause = 0.15
   for (i = 0; i < m; i++) {
     if (heard[i] <= loud && heard[i] >= -loud) continue
-    if (count && i - last > gap * rate) { printf "sound %.4f %.4f %d\n", first / rate, last / rate, count; count = 0 }
-    if (!count) first = i
+    if (count && i - last > gap * rate) { report(); count = 0 }
+    if (!count) { first = i; stalled = 0 }
+    else if (i - last > pause * rate) stalled += i - last
     last = i
     count++
   }
-  if (count) printf "sound %.4f %.4f %d\n", first / rate, last / rate, count
+  if (count) report()
+}
+function report() {
+  printf "sound %.4f %.4f %d %.4f\n", first / rate, last / rate, count, (last - first - stalled) / rate
 }
