@@ -306,8 +306,24 @@ class PaintedLayout {
   int deviceTop_ = 0;
 };
 
+// Fills every device pixel of the window's client area outside `inner` with black.
+void FillBlackAround(HWND window, HDC dc, const TRect& inner) {
+  RECT whole{};
+  GetClientRect(window, &whole);
+  const RECT bands[] = {
+      {whole.left, whole.top, whole.right, inner.Top},
+      {whole.left, inner.Bottom(), whole.right, whole.bottom},
+      {whole.left, inner.Top, inner.Left, inner.Bottom()},
+      {inner.Right(), inner.Top, whole.right, inner.Bottom()},
+  };
+  for (const RECT& band : bands)
+    if (band.right > band.left && band.bottom > band.top)
+      FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+}
+
 // Paints an image (its picture at the top-left on black) or a grid (a black border, the
-// cells that meet the update region through OnDrawCell, black between them).
+// cells that meet the update region through OnDrawCell, black between them). The window's
+// size in device pixels is rounded apart from its content's: black fills the difference.
 void PaintControl(HWND window) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
@@ -317,21 +333,12 @@ void PaintControl(HWND window) {
     if (control->Kind() == TControl::TKind::Image) {
       const TBitmap& bitmap = static_cast<TImage*>(control)->Picture().Bitmap;
       canvas.Draw(0, 0, bitmap);
+      FillBlackAround(window, dc, layout.ToDevice({0, 0, bitmap.Width(), bitmap.Height()}));
     } else if (control->Kind() == TControl::TKind::DrawGrid) {
       auto* grid = static_cast<TDrawGrid*>(control);
       // The border: every device pixel of the window outside the client area's.
       const TRect client = layout.ToDevice(grid->ClientRect());
-      RECT whole{};
-      GetClientRect(window, &whole);
-      const RECT bands[] = {
-          {whole.left, whole.top, whole.right, client.Top},
-          {whole.left, client.Bottom(), whole.right, whole.bottom},
-          {whole.left, client.Top, client.Left, client.Bottom()},
-          {client.Right(), client.Top, whole.right, client.Bottom()},
-      };
-      for (const RECT& band : bands)
-        if (band.right > band.left && band.bottom > band.top)
-          FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      FillBlackAround(window, dc, client);
       // The cells in client pixels, drawn from the client's device origin and cut off at
       // its edge.
       SetViewportOrgEx(dc, client.Left, client.Top, nullptr);
