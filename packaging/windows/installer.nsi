@@ -28,8 +28,10 @@ ManifestDPIAware true
 !define UNINSTALLER "uninstall.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define DESKTOP_KEY "Control Panel\Desktop"
-; The user's desktop values from before the saver was made the current one (HKCU).
-!define RECORD_KEY "Software\${PRODUCT}\Installer"
+; The program's settings and top scores (HKCU), and under them the user's desktop values
+; from before the saver was made the current one.
+!define SETTINGS_KEY "Software\${PRODUCT}"
+!define RECORD_KEY "${SETTINGS_KEY}\Installer"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -142,7 +144,24 @@ Section "Install"
   ${AndIf} $MakeCurrentAsked == 1
     Call MakeCurrent
   ${EndIf}
+  Call KeepLanguage
 SectionEnd
+
+; Installed in Czech: the program speaks Czech too ("Language" 1), unless the user has
+; chosen a language already.
+Function KeepLanguage
+  ${If} $LANGUAGE != ${LANG_CZECH}
+    Return
+  ${EndIf}
+  ; A missing value reads as an error and nothing; a string is read all the same, and
+  ; stays as it is.
+  ClearErrors
+  ReadRegDWORD $0 HKCU "${SETTINGS_KEY}" "Language"
+  ${If} ${Errors}
+  ${AndIf} $0 == ""
+    WriteRegDWORD HKCU "${SETTINGS_KEY}" "Language" 1
+  ${EndIf}
+FunctionEnd
 
 ; The uninstaller in the language of the install, whatever the user's language is now.
 Function un.onInit
@@ -189,7 +208,8 @@ Function un.PutBackDesktop
 FunctionEnd
 
 ; Removes what the installer put there and nothing else: the user's settings and top
-; scores under HKCU\Software\Varnok Puzzle stay.
+; scores under HKCU\Software\Varnok Puzzle stay. That key goes only when the record of
+; the desktop was all it held.
 Section "Uninstall"
   ; The desktop is put back only while the screen saver is still the current one: a
   ; saver the user chose since stays, with its ScreenSaveActive. SCRNSAVE.EXE may hold
@@ -205,6 +225,8 @@ Section "Uninstall"
     Call un.PutBackDesktop
   ${EndIf}
   DeleteRegKey HKCU "${RECORD_KEY}"
+  ; Only without values and subkeys (NSIS 3.06 and later look at both).
+  DeleteRegKey /ifempty HKCU "${SETTINGS_KEY}"
 
   Delete "${SCR_PATH}"
   Delete "$INSTDIR\README.txt"

@@ -18,6 +18,8 @@ wineserver -k 2>/dev/null || true
 wineserver -p
 trap 'wineserver -k || true' EXIT
 wineboot -i >/dev/null 2>&1
+# The same text whichever fonts the machine has.
+bash tests/win32/wine_fonts.sh
 
 scripts/build.sh windows
 ctest --preset windows -j 2

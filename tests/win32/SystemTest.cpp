@@ -48,12 +48,19 @@ TEST(Win32System, PasswordLibrariesAsTheSystemHasThem) {
   }
 }
 
+// The system keeps the flag the saver sets and clears: SPI_GETSCREENSAVERRUNNING reads
+// it back (Wine keeps it for its session; it does nothing more with it).
 TEST(Win32System, SaverRunningFlagIsTakenBySystem) {
-  // Wine keeps the flag without effect; the call must not fail or block.
+  const auto running = [] {
+    BOOL flag = -1;
+    EXPECT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &flag, 0));
+    return flag;
+  };
   SystemServices& system = PlatformSystemServices();
   system.SetScreenSaverRunning(true);
+  EXPECT_EQ(running(), TRUE);
   system.SetScreenSaverRunning(false);
-  SUCCEED();
+  EXPECT_EQ(running(), FALSE);
 }
 
 // A tiny PCM WAVE image: 8 samples of silence.

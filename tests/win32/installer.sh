@@ -9,7 +9,9 @@
 # made it current (or takes SCRNSAVE.EXE away when the user made it current by hand); a
 # saver the user chose since stays, with its ScreenSaveActive. The installer's version
 # strings are the .scr's; an install in Czech leaves an uninstaller that speaks Czech
-# under another language.
+# under another language, and sets the program's "Language" to Czech (1) where the user
+# has none stored. The uninstaller takes HKCU\Software\Varnok Puzzle away only when its
+# own record of the desktop was all the key held.
 # Usage: installer.sh <Windows build folder>
 set -euo pipefail
 build=$(readlink -f "$1")
@@ -52,14 +54,31 @@ value() {
   wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 
-wine reg add "$settings" /v Speed /t REG_DWORD /d 3 /f >/dev/null
+# The program's settings as `wine reg query` lists them, "name data" each, sorted, on one
+# line; "none" when there is no key.
+settings_now() {
+  wine reg query "$settings" >"$work/settings.txt" 2>/dev/null || {
+    echo none
+    return
+  }
+  tr -d '\r' <"$work/settings.txt" | awk '$2 ~ /^REG_/ { print $1, $3 }' | sort | tr '\n' ' '
+}
 
-# One round: install with the given switches (in Czech with "cs"), check, set SCRNSAVE.EXE
-# to the given value (as the user may have chosen another saver since), uninstall, check.
-# round <installer switch or ""> <SCRNSAVE.EXE after install> <set before uninstall or "">
+# One round: the program's settings as given ("-" for no key, else dwords "Name=data,..."),
+# install with the given switches (in Czech with "cs"), check, set SCRNSAVE.EXE to the
+# given value (as the user may have chosen another saver since), uninstall, check.
+# round <settings before> <Language after install, "" for none>
+#       <installer switch or ""> <SCRNSAVE.EXE after install> <set before uninstall or "">
 #       <SCRNSAVE.EXE after uninstall> <ScreenSaveActive after uninstall> [cs]
 round() {
-  local switch=$1 current=$2 chosen=$3 left=$4 active=$5 language=${6:-}
+  local before=$1 language_after=$2 switch=$3 current=$4 chosen=$5 left=$6 active=$7 language=${8:-}
+  wine reg delete "$settings" /f >/dev/null 2>&1 || true
+  if [ "$before" != - ]; then
+    local pair
+    for pair in ${before//,/ }; do
+      wine reg add "$settings" /v "${pair%%=*}" /t REG_DWORD /d "${pair#*=}" /f >/dev/null
+    done
+  fi
   if [ "$language" = cs ]; then
     LOCPATH=$work/locale LC_ALL=cs_CZ.UTF-8 wine "$setup" /S $switch ||
       fail "the installer $switch ended with status $?"
@@ -79,6 +98,11 @@ round() {
   if [ -n "$current" ]; then
     [ "$(value "$desktop" ScreenSaveActive)" = 1 ] || fail "the screen saver is not active"
   fi
+  [ "$(value "$settings" Language)" = "$language_after" ] ||
+    fail "Language after installing over '$before' ${language:-en}: '$(value "$settings" Language)', not '$language_after'"
+  # What the uninstaller must leave: the settings as the install left them.
+  local kept
+  kept=$(settings_now)
   wine 'C:\windows\system32\varnok-puzzle.scr' /p 1234 || fail "the installed .scr /p: status $?"
   if [ -n "$chosen" ]; then
     wine reg add "$desktop" /v SCRNSAVE.EXE /d "$chosen" /f >/dev/null
@@ -121,20 +145,28 @@ round() {
     fail "SCRNSAVE.EXE after uninstalling: '$(value "$desktop" SCRNSAVE.EXE)'"
   [ "$(value "$desktop" ScreenSaveActive)" = "$active" ] ||
     fail "ScreenSaveActive after uninstalling: '$(value "$desktop" ScreenSaveActive)', not '$active'"
-  [ "$(value "$settings" Speed)" = 0x3 ] || fail "the uninstaller took the settings"
+  # The record of the desktop goes; the settings stay, and the key with them while it
+  # holds any.
+  [ -n "$kept" ] || kept=none
+  [ "$(settings_now)" = "$kept" ] ||
+    fail "the settings after uninstalling: '$(settings_now)', not '$kept'"
 }
 
 ours='C:\windows\System32\varnok-puzzle.scr'
 other='C:\windows\system32\other.scr'
 wine reg add "$desktop" /v ScreenSaveActive /d 0 /f >/dev/null
-# Not asked: not the current saver; another saver chosen meanwhile stays chosen.
-round "" "" "$other" "$other" 0
+# Not asked, over the user's settings: not the current saver; another saver chosen
+# meanwhile stays chosen; no language set in English.
+round Speed=3 "" "" "" "$other" "$other" 0
 # Asked, in Czech, over another saver switched off: the current saver until the uninstall,
-# in whatever case the path is written; then the other saver, off, again.
-round /CURRENT "$ours" 'C:\WINDOWS\SYSTEM32\Varnok-Puzzle.scr' "$other" 0 cs
-# Asked where no saver was chosen, and the user chose another since: it stays, on.
+# in whatever case the path is written; then the other saver, off, again. The program
+# speaks Czech from then on, and the language stays after the uninstall.
+round Speed=3 0x1 /CURRENT "$ours" 'C:\WINDOWS\SYSTEM32\Varnok-Puzzle.scr' "$other" 0 cs
+# Asked where no saver was chosen and the program has no settings yet, and the user
+# chose another saver since: it stays, on; the key that held the record goes.
 wine reg delete "$desktop" /v SCRNSAVE.EXE /f >/dev/null
-round /CURRENT "$ours" 'C:\windows\system32\mine.scr' 'C:\windows\system32\mine.scr' 1
-# Made current by hand after an install that was not asked: no longer current after it.
-round "" 'C:\windows\system32\mine.scr' "$ours" "" 1
+round - "" /CURRENT "$ours" 'C:\windows\system32\mine.scr' 'C:\windows\system32\mine.scr' 1
+# Made current by hand after an install in Czech that was not asked, over English chosen
+# by the user: no longer current after it; English stays.
+round Language=0 0x0 "" 'C:\windows\system32\mine.scr' "$ours" "" 1 cs
 echo PASS

@@ -14,6 +14,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX=$E2E_TMP/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
+  bash "$(dirname "$0")/wine_fonts.sh"
   trap 'wineserver -k 2>/dev/null || true; e2e_cleanup' EXIT
 fi
 

@@ -5,7 +5,7 @@
 # desktop process it starts for a display would otherwise outlive the test holding its
 # output open. Xvfb picks a free display number itself (-displayfd), so that tests
 # started at once never share one. Wine draws the windows' frames itself (there is no
-# window manager), so title bars show.
+# window manager), so title bars show. Text is drawn in fixed faces (wine_fonts.sh).
 # Usage: with_wine_display.sh <command> [arguments...]
 set -euo pipefail
 work=$(mktemp -d)
@@ -24,5 +24,6 @@ export DISPLAY=":$number"
 mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot -i >/dev/null 2>&1
+bash "$(dirname "$0")/wine_fonts.sh"
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
 "$@"

@@ -78,8 +78,10 @@ class Win32ControlPeer : public TControlPeer {
     InvalidateRect(window_, nullptr, TRUE);
     UpdateWindow(window_);
   }
+  // `area` is in logical pixels; the window's are device ones.
   void RepaintRect(const TRect& area) override {
-    const RECT r{area.Left, area.Top, area.Right(), area.Bottom()};
+    const TRect device = DeviceRect(area);
+    const RECT r{device.Left, device.Top, device.Right(), device.Bottom()};
     InvalidateRect(window_, &r, FALSE);
     UpdateWindow(window_);
   }
@@ -107,6 +109,8 @@ class Win32ControlPeer : public TControlPeer {
  protected:
   virtual void KindChanged(TProperty) {}
   virtual void Arrange() {}
+  // A rectangle of the control's logical pixels in its window's device pixels.
+  virtual TRect DeviceRect(const TRect& area) const { return Scale().ToDevice(area); }
   virtual void FontChanged() {
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(control_.Font(), Dpi())),
                  TRUE);
@@ -197,6 +201,10 @@ class Win32PaintedPeer final : public Win32ControlPeer {
 
  protected:
   void KindChanged(TProperty) override { InvalidateRect(window_, nullptr, FALSE); }
+  // As the paint lays the pixels out: a grid's cells from its client origin.
+  TRect DeviceRect(const TRect& area) const override {
+    return Win32PaintedDeviceRect(control_, area);
+  }
 };
 
 class Win32ButtonPeer final : public Win32ControlPeer {

@@ -263,31 +263,89 @@ class Win32FormPeer final : public TFormPeer {
 
 Win32FormPeer* FormPeerOf(HWND window);
 
+// How a painted control's logical pixels lie on its window's device pixels. A grid lays
+// its cells out from its client origin, the device pixel where its border ends, and maps
+// each cell's edges from there; an image maps from the window's origin. The paint and a
+// partial repaint both map through this, so that a repaint's device rectangle holds
+// exactly the pixels the paint draws for the same logical rectangle.
+class PaintedLayout {
+ public:
+  explicit PaintedLayout(const TControl& control) : scale_(Win32DpiOf(control)) {
+    if (control.Kind() == TControl::TKind::DrawGrid) {
+      const TRect client = static_cast<const TDrawGrid&>(control).ClientRect();
+      left_ = client.Left;
+      top_ = client.Top;
+    }
+    deviceLeft_ = scale_.ToDevice(left_);
+    deviceTop_ = scale_.ToDevice(top_);
+  }
+
+  const Win32Scale& Scale() const { return scale_; }
+
+  // A rectangle of the control's logical pixels, in its window's device pixels.
+  TRect ToDevice(const TRect& area) const {
+    TRect r = scale_.ToDevice({area.Left - left_, area.Top - top_, area.Width, area.Height});
+    r.Left += deviceLeft_;
+    r.Top += deviceTop_;
+    return r;
+  }
+  // Every logical pixel of the control that draws into a rectangle of device pixels.
+  TRect ToLogical(const RECT& device) const {
+    const int left = scale_.ToLogical(device.left - deviceLeft_) + left_;
+    const int top = scale_.ToLogical(device.top - deviceTop_) + top_;
+    const int right = scale_.ExtentToLogical(device.right - deviceLeft_) + left_;
+    const int bottom = scale_.ExtentToLogical(device.bottom - deviceTop_) + top_;
+    return {left, top, right - left, bottom - top};
+  }
+
+ private:
+  Win32Scale scale_;
+  int left_ = 0;  // the logical origin the control's pixels are laid out from
+  int top_ = 0;
+  int deviceLeft_ = 0;  // and its device pixel
+  int deviceTop_ = 0;
+};
+
+// Fills every device pixel of the window's client area outside `inner` with black.
+void FillBlackAround(HWND window, HDC dc, const TRect& inner) {
+  RECT whole{};
+  GetClientRect(window, &whole);
+  const RECT bands[] = {
+      {whole.left, whole.top, whole.right, inner.Top},
+      {whole.left, inner.Bottom(), whole.right, whole.bottom},
+      {whole.left, inner.Top, inner.Left, inner.Bottom()},
+      {inner.Right(), inner.Top, whole.right, inner.Bottom()},
+  };
+  for (const RECT& band : bands)
+    if (band.right > band.left && band.bottom > band.top)
+      FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+}
+
 // Paints an image (its picture at the top-left on black) or a grid (a black border, the
-// cells that meet the update region through OnDrawCell, black between them).
+// cells that meet the update region through OnDrawCell, black between them). The window's
+// size in device pixels is rounded apart from its content's: black fills the difference.
 void PaintControl(HWND window) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
   if (TControl* control = ControlOf(window)) {
-    const Win32Scale scale(Win32DpiOf(*control));
-    Win32Canvas canvas(dc, scale.Dpi());
-    // The update region in logical pixels: every logical pixel it touches.
-    const int dirtyLeft = scale.ToLogical(paint.rcPaint.left);
-    const int dirtyTop = scale.ToLogical(paint.rcPaint.top);
-    const TRect dirty{dirtyLeft, dirtyTop, scale.ExtentToLogical(paint.rcPaint.right) - dirtyLeft,
-                      scale.ExtentToLogical(paint.rcPaint.bottom) - dirtyTop};
+    const PaintedLayout layout(*control);
+    Win32Canvas canvas(dc, layout.Scale().Dpi());
     if (control->Kind() == TControl::TKind::Image) {
       const TBitmap& bitmap = static_cast<TImage*>(control)->Picture().Bitmap;
       canvas.Draw(0, 0, bitmap);
+      FillBlackAround(window, dc, layout.ToDevice({0, 0, bitmap.Width(), bitmap.Height()}));
     } else if (control->Kind() == TControl::TKind::DrawGrid) {
       auto* grid = static_cast<TDrawGrid*>(control);
-      canvas.Brush.Color = clBlack;
-      canvas.FrameRect({0, 0, grid->Width(), grid->Height()});
-      const TRect client = grid->ClientRect();
-      const TRect deviceClient = scale.ToDevice(client);
-      SetViewportOrgEx(dc, deviceClient.Left, deviceClient.Top, nullptr);
-      IntersectClipRect(dc, 0, 0, deviceClient.Width, deviceClient.Height);
-      grid->PaintArea(canvas, {dirty.Left - client.Left, dirty.Top - client.Top, dirty.Width,
+      // The border: every device pixel of the window outside the client area's.
+      const TRect client = layout.ToDevice(grid->ClientRect());
+      FillBlackAround(window, dc, client);
+      // The cells in client pixels, drawn from the client's device origin and cut off at
+      // its edge.
+      SetViewportOrgEx(dc, client.Left, client.Top, nullptr);
+      IntersectClipRect(dc, 0, 0, client.Width, client.Height);
+      const TRect dirty = layout.ToLogical(paint.rcPaint);
+      const TRect origin = grid->ClientRect();
+      grid->PaintArea(canvas, {dirty.Left - origin.Left, dirty.Top - origin.Top, dirty.Width,
                                dirty.Height});
     }
   }
@@ -523,6 +581,10 @@ unsigned Win32DpiOf(const TControl& control) {
   while (form->Parent() != nullptr) form = form->Parent();
   if (form->Kind() != TControl::TKind::Form || form->Peer() == nullptr) return kLogicalDpi;
   return static_cast<const Win32FormPeer*>(form->Peer())->Dpi();
+}
+
+TRect Win32PaintedDeviceRect(const TControl& control, const TRect& area) {
+  return PaintedLayout(control).ToDevice(area);
 }
 
 void Win32AnswerScreenSave(const TForm& form) {

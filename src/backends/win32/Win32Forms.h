@@ -42,6 +42,11 @@ inline constexpr wchar_t kPaintedClass[] = L"VarnokPainted";
 // Registers the classes above, once, after the common controls' own.
 void RegisterFormClass();
 
+// A rectangle of a painted control's (image's, grid's) logical pixels in its window's
+// device pixels, laid out as its paint lays them out: exactly the pixels the paint draws
+// there.
+TRect Win32PaintedDeviceRect(const TControl& control, const TRect& area);
+
 // The window behind a control's peer (not a form's: Win32WindowOf takes both).
 HWND Win32ControlWindow(const TControl& control);
 // A WM_COMMAND or WM_HSCROLL that `control`'s window `from` sent its parent.
