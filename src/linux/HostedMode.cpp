@@ -7,6 +7,8 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -60,6 +62,16 @@ bool IsDrawableWindow(xcb_connection_t* connection, xcb_window_t window) {
   return attributes && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
 }
 
+// The host's size in our logical pixels from its size in device pixels, at `ratio` device
+// pixels a logical one: our window exactly covers it, and the board stays inside it.
+THostSize HostSizeFor(int width, int height, qreal ratio) {
+  if (!(ratio > 0)) ratio = 1;
+  // The 1/1000 forgives the ratio's own rounding (1.5 * 316 may come out as 473.99...).
+  auto down = [ratio](int device) { return std::max(1, int(std::floor(device / ratio + 1e-3))); };
+  auto up = [ratio](int device) { return std::max(1, int(std::ceil(device / ratio - 1e-3))); };
+  return {{up(width), up(height)}, {down(width), down(height)}};
+}
+
 int SayNoHostWindow(xcb_window_t host) {
   std::fprintf(stderr, "varnok-puzzle: no window 0x%x on this display\n", host);
   return 2;
@@ -69,7 +81,8 @@ int SayNoHostWindow(xcb_window_t host) {
 // The host's size changes and its end, from the X events of the host window.
 class HostWatcher final : public QAbstractNativeEventFilter {
  public:
-  HostWatcher(TfrmHosted& form, xcb_window_t host) : form_(form), host_(host) {}
+  HostWatcher(TfrmHosted& form, QWidget& window, xcb_window_t host)
+      : form_(form), window_(window), host_(host) {}
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
     if (eventType != "xcb_generic_event_t") return false;
@@ -77,7 +90,8 @@ class HostWatcher final : public QAbstractNativeEventFilter {
     switch (event->response_type & ~0x80) {
       case XCB_CONFIGURE_NOTIFY: {
         const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-        if (configure->window == host_) form_.HostResized(configure->width, configure->height);
+        if (configure->window == host_)
+          form_.HostResized(HostSizeFor(configure->width, configure->height, window_.devicePixelRatioF()));
         break;
       }
       case XCB_DESTROY_NOTIFY: {
@@ -93,6 +107,7 @@ class HostWatcher final : public QAbstractNativeEventFilter {
 
  private:
   TfrmHosted& form_;
+  QWidget& window_;
   xcb_window_t host_;
 };
 
@@ -119,7 +134,9 @@ int RunHosted(QApplication& application) {
   // the host's X window as it is.
   const std::unique_ptr<QWindow> hostWindow(QWindow::fromWinId(host));
   {
-    TfrmHosted form(geometry->width, geometry->height);
+    // The host's geometry is in device pixels, the form's in logical ones: at a desktop
+    // scale above 1 (Xft.dpi) the host holds fewer logical pixels than device ones.
+    TfrmHosted form(HostSizeFor(geometry->width, geometry->height, hostWindow->devicePixelRatio()));
     form.NewPuzzle();
     // Our window becomes a child of the host's before it is ever shown. It takes no input.
     QWidget* window = QtWidgetOf(form);
@@ -128,10 +145,12 @@ int RunHosted(QApplication& application) {
     window->setFocusPolicy(Qt::NoFocus);
     window->winId();
     window->windowHandle()->setParent(hostWindow.get());
-    window->setGeometry(0, 0, geometry->width, geometry->height);
+    // Now the ratio of our own window, should it differ from the host's guess.
+    form.HostResized(HostSizeFor(geometry->width, geometry->height, window->devicePixelRatioF()));
+    window->setGeometry(0, 0, form.Width(), form.Height());
     const XBoardDrawing drawing(form, *form.DrawGrid1);
     WatchWindowStructure(connection, host);
-    HostWatcher watcher(form, host);
+    HostWatcher watcher(form, *window, host);
     application.installNativeEventFilter(&watcher);
     // A host destroyed since the first look sends no destruction event any more: our
     // window would stay as a window of its own. Never shown then.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The hosted mode in a plain 400 x 300 window that the test makes, on a white screen: the
-# whole board is drawn scaled inside the window and nothing outside it, the board moves,
+# The hosted mode in a plain window that the test makes, on a white screen: the whole
+# board is drawn scaled inside the window and nothing outside it, at desktop scales 1.5,
+# 2 and 1 (a 474 x 266 preview pane, then 400 x 300), the board moves,
 # a smaller window is followed, SIGTERM ends it at once with exit 0, so does the
 # window's destruction, and a lost X server ends it without a crash.
 # Use: hosted_window.sh <path-of-the-program>   (HOST_WINDOW: the host_window helper)
@@ -72,7 +73,7 @@ wait_for_board() {
   fail "no board inside $1"
 }
 
-# The board box $BOX lies wholly inside an area of $1 x $2, scaled to fit it.
+# The board box $BOX lies wholly inside an area of $1 x $2, whole and scaled to fit it.
 check_board_inside() {
   local w h x y
   IFS='x+' read -r w h x y <<<"$BOX"
@@ -81,21 +82,37 @@ check_board_inside() {
     fail "board $BOX not wholly inside $1x$2"
   # Scaled, not cut: the picture fills most of the height the window allows.
   [ "$h" -ge $(( $2 * 9 / 10 )) ] || fail "board $BOX is not scaled to the window's height $2"
+  # Whole: as wide for its height as the board is (358 x 458 between its borders), not a
+  # part of a larger board cut by the window.
+  awk -v w="$w" -v h="$h" 'BEGIN { r = w / h; exit !(r > 0.74 && r < 0.82) }' ||
+    fail "board $BOX is not the whole board"
 }
 
-# ---- 400 x 300 at (100, 100): the board scaled into it, nothing drawn outside ----------
-make_host_window 100 100 400 300
-start_hosted -speed 5
-AREA=400x300+100+100
-wait_for_board "$AREA"
-sleep 0.5
-import -window root "$E2E_TMP/first.png"
-BOX=$(lit_box "$E2E_TMP/first.png" "$AREA")
-check_board_inside 400 300
-[ "$(outside_not_white "$E2E_TMP/first.png" "$AREA")" = 0 ] || fail "something drawn outside the window"
-blue=$(convert "$E2E_TMP/first.png" -crop "$AREA" +repage -fill black +opaque '#000040' \
-  -fill white -opaque '#000040' -format '%[fx:mean]' info:)
-[ "$blue" = 0 ] || fail "the window's own background still shows ($blue)"
+# ---- the board scaled into the window at each desktop scale, nothing drawn outside ----
+# The host's size is in device pixels at every Xft.dpi: a preview pane of 474 x 266 holds
+# 237 x 133 logical pixels at 192, 316 x 177.3 at 144; the window must cover it all.
+# Rows: Xft.dpi, the host's size.
+for row in "144 474x266" "192 474x266" "96 400x300"; do
+  read -r dpi size <<<"$row"
+  echo "--- Xft.dpi $dpi, $size"
+  echo "Xft.dpi: $dpi" | xrdb -merge
+  make_host_window 100 100 "${size%x*}" "${size#*x}"
+  start_hosted -speed 5
+  AREA=$size+100+100
+  wait_for_board "$AREA"
+  sleep 0.5
+  import -window root "$E2E_TMP/first.png"
+  BOX=$(lit_box "$E2E_TMP/first.png" "$AREA")
+  check_board_inside "${size%x*}" "${size#*x}"
+  [ "$(outside_not_white "$E2E_TMP/first.png" "$AREA")" = 0 ] || fail "something drawn outside the window"
+  blue=$(convert "$E2E_TMP/first.png" -crop "$AREA" +repage -fill black +opaque '#000040' \
+    -fill white -opaque '#000040' -format '%[fx:mean]' info:)
+  [ "$blue" = 0 ] || fail "the window's own background still shows ($blue)"
+  [ -z "${KEEP_SHOTS:-}" ] || cp "$E2E_TMP/first.png" "$KEEP_SHOTS/hosted-$dpi-$size.png"
+  [ "$dpi" = 96 ] && break  # the rest of the test runs on in this window
+  kill -TERM "$HOSTED_PID"
+  wait_exit "$HOSTED_PID" 5 >/dev/null || fail "still running after SIGTERM"
+done
 # On X11 the X server draws the board and the black: no backing store in shared memory.
 grep -qE '^RssShmem:\s+0 kB' "/proc/$HOSTED_PID/status" ||
   fail "the hosted window paints through a backing store: $(grep RssShmem "/proc/$HOSTED_PID/status")"
