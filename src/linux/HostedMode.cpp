@@ -81,8 +81,7 @@ int SayNoHostWindow(xcb_window_t host) {
 // The host's size changes and its end, from the X events of the host window.
 class HostWatcher final : public QAbstractNativeEventFilter {
  public:
-  HostWatcher(TfrmHosted& form, QWidget& window, xcb_window_t host)
-      : form_(form), window_(window), host_(host) {}
+  HostWatcher(THostedWindow& hosted, xcb_window_t host) : hosted_(hosted), host_(host) {}
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
     if (eventType != "xcb_generic_event_t") return false;
@@ -90,8 +89,7 @@ class HostWatcher final : public QAbstractNativeEventFilter {
     switch (event->response_type & ~0x80) {
       case XCB_CONFIGURE_NOTIFY: {
         const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-        if (configure->window == host_)
-          form_.HostResized(HostSizeFor(configure->width, configure->height, window_.devicePixelRatioF()));
+        if (configure->window == host_) hosted_.HostResized(configure->width, configure->height);
         break;
       }
       case XCB_DESTROY_NOTIFY: {
@@ -106,8 +104,7 @@ class HostWatcher final : public QAbstractNativeEventFilter {
   }
 
  private:
-  TfrmHosted& form_;
-  QWidget& window_;
+  THostedWindow& hosted_;
   xcb_window_t host_;
 };
 
@@ -130,27 +127,11 @@ int RunHosted(QApplication& application) {
   if (Hosted.BoardSize) Puzzle.BoardSize = *Hosted.BoardSize;
 
   int exitCode = 0;
-  // Made before our window and freed after it: our window is its child. Freeing it leaves
-  // the host's X window as it is.
-  const std::unique_ptr<QWindow> hostWindow(QWindow::fromWinId(host));
   {
-    // The host's geometry is in device pixels, the form's in logical ones: at a desktop
-    // scale above 1 (Xft.dpi) the host holds fewer logical pixels than device ones.
-    TfrmHosted form(HostSizeFor(geometry->width, geometry->height, hostWindow->devicePixelRatio()));
-    form.NewPuzzle();
-    // Our window becomes a child of the host's before it is ever shown. It takes no input.
-    QWidget* window = QtWidgetOf(form);
-    window->setWindowFlags(window->windowFlags() | Qt::WindowTransparentForInput |
-                           Qt::WindowDoesNotAcceptFocus);
-    window->setFocusPolicy(Qt::NoFocus);
-    window->winId();
-    window->windowHandle()->setParent(hostWindow.get());
-    // Now the ratio of our own window, should it differ from the host's guess.
-    form.HostResized(HostSizeFor(geometry->width, geometry->height, window->devicePixelRatioF()));
-    window->setGeometry(0, 0, form.Width(), form.Height());
-    const XBoardDrawing drawing(form, *form.DrawGrid1);
+    THostedWindow hosted(host, geometry->width, geometry->height);
+    TfrmHosted& form = hosted.Form();
     WatchWindowStructure(connection, host);
-    HostWatcher watcher(form, *window, host);
+    HostWatcher watcher(hosted, host);
     application.installNativeEventFilter(&watcher);
     // A host destroyed since the first look sends no destruction event any more: our
     // window would stay as a window of its own. Never shown then.
@@ -160,7 +141,7 @@ int RunHosted(QApplication& application) {
     }
     TSignalWatcher signalWatcher([](int) { QCoreApplication::exit(0); });
 
-    window->show();
+    hosted.Window().show();
     form.StartSaverThread();
     exitCode = application.exec();
     application.removeNativeEventFilter(&watcher);
@@ -168,4 +149,33 @@ int RunHosted(QApplication& application) {
     TThread::TerminateAndWaitAll();
   }
   return exitCode;
+}
+
+THostedWindow::THostedWindow(xcb_window_t host, int width, int height, RandomSource* random)
+    : hostWindow_(QWindow::fromWinId(host)) {
+  // The host's geometry is in device pixels, the form's in logical ones: at a desktop
+  // scale above 1 (Xft.dpi) the host holds fewer logical pixels than device ones.
+  form_ = std::make_unique<TfrmHosted>(HostSizeFor(width, height, hostWindow_->devicePixelRatio()));
+  if (random != nullptr) form_->SetRandomSource(random);
+  form_->NewPuzzle();
+  // Our window becomes a child of the host's before it is ever shown. It takes no input.
+  window_ = QtWidgetOf(*form_);
+  window_->setWindowFlags(window_->windowFlags() | Qt::WindowTransparentForInput |
+                          Qt::WindowDoesNotAcceptFocus);
+  window_->setFocusPolicy(Qt::NoFocus);
+  window_->winId();
+  window_->windowHandle()->setParent(hostWindow_.get());
+  // Now the ratio of our own window, should it differ from the host's guess.
+  HostResized(width, height);
+  window_->setGeometry(0, 0, form_->Width(), form_->Height());
+  drawing_ = std::make_unique<XBoardDrawing>(*form_, *form_->DrawGrid1);
+}
+
+THostedWindow::~THostedWindow() {
+  drawing_.reset();
+  form_.reset();
+}
+
+void THostedWindow::HostResized(int width, int height) {
+  form_->HostResized(HostSizeFor(width, height, window_->devicePixelRatioF()));
 }
