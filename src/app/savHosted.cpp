@@ -16,12 +16,12 @@ constexpr TSize kBoardDesignSize{360, 460};
 
 }  // namespace
 
-TfrmHosted::TfrmHosted(int width, int height) {
+TfrmHosted::TfrmHosted(THostSize size) : inside_(size.Inside) {
   frmHosted = this;
   SetBorderStyle(TBorderStyle::bsNone);
   SetSystemMenu(false);
   SetColor(clBlack);
-  SetBounds(0, 0, width, height);
+  SetBounds(0, 0, size.Window.Width, size.Window.Height);
 
   DrawGrid1 = new TDrawGrid(*this);
   DrawGrid1->SetGridLineWidth(1);
@@ -62,8 +62,8 @@ void TfrmHosted::StopSaverThread() {
 void TfrmHosted::LayOutBoard() {
   const int n = Puzzle.BoardSize;
   const TSize design = DesignTileSize(n);
-  scale_ = std::min({1.0, double(Width()) / kBoardDesignSize.Width,
-                     double(Height()) / kBoardDesignSize.Height});
+  scale_ = std::min({1.0, double(inside_.Width) / kBoardDesignSize.Width,
+                     double(inside_.Height) / kBoardDesignSize.Height});
   cellSize_ = {std::max(1, int(std::floor(design.Width * scale_))),
                std::max(1, int(std::floor(design.Height * scale_)))};
   DrawGrid1->SetColCount(n);
@@ -86,7 +86,7 @@ void TfrmHosted::LoadPictureTiles() {
   }
 }
 
-void TfrmHosted::PlaceBoard() { PlaceGridAtRandom(*DrawGrid1, *random_, Width(), Height()); }
+void TfrmHosted::PlaceBoard() { PlaceGridAtRandom(*DrawGrid1, *random_, inside_.Width, inside_.Height); }
 
 void TfrmHosted::NewPuzzle() {
   ShuffleBoard(Puzzle, *random_);
@@ -95,9 +95,13 @@ void TfrmHosted::NewPuzzle() {
   DrawGrid1->Invalidate();
 }
 
-void TfrmHosted::HostResized(int width, int height) {
-  if ((width == Width() && height == Height()) || width <= 0 || height <= 0) return;
-  SetBounds(Left(), Top(), width, height);
+void TfrmHosted::HostResized(THostSize size) {
+  if (size.Window.Width <= 0 || size.Window.Height <= 0 || size.Inside.Width <= 0 ||
+      size.Inside.Height <= 0)
+    return;
+  if (size.Window == TSize{Width(), Height()} && size.Inside == inside_) return;
+  inside_ = size.Inside;
+  SetBounds(Left(), Top(), size.Window.Width, size.Window.Height);
   const TSize before = cellSize_;
   LayOutBoard();
   if (!(cellSize_ == before)) LoadPictureTiles();

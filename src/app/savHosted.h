@@ -15,10 +15,19 @@
 
 class TSaverThread;
 
+// The host window's size in logical pixels. Where the host's device pixels are no whole
+// number of logical ones (a fractional pixel ratio, an odd size at twice the scale) the
+// window covers `Window`, rounded up so no pixel of the host is left, and the board is
+// fitted and placed within `Inside`, rounded down so none of it is cut off.
+struct THostSize {
+  TSize Window;
+  TSize Inside;
+};
+
 class TfrmHosted final : public TForm {
  public:
-  // A window of `width` x `height`, the host's size now.
-  TfrmHosted(int width, int height);
+  // A window of the host's size now.
+  explicit TfrmHosted(THostSize size);
   ~TfrmHosted() override;
 
   TDrawGrid* DrawGrid1;
@@ -33,7 +42,7 @@ class TfrmHosted final : public TForm {
   // One step of the automatic solve; what the saver thread runs on this thread.
   void AutoSolveStep();
   // The host window has a new size: the board is scaled and placed again inside it.
-  void HostResized(int width, int height);
+  void HostResized(THostSize size);
 
   void SetRandomSource(RandomSource* random);
 
@@ -46,6 +55,7 @@ class TfrmHosted final : public TForm {
   void LoadPictureTiles();
   void PlaceBoard();
 
+  TSize inside_;
   double scale_ = 1.0;
   TSize cellSize_;
   TSaverThread* saverThread_ = nullptr;

@@ -7,6 +7,8 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -60,6 +62,16 @@ bool IsDrawableWindow(xcb_connection_t* connection, xcb_window_t window) {
   return attributes && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
 }
 
+// The host's size in our logical pixels from its size in device pixels, at `ratio` device
+// pixels a logical one: our window exactly covers it, and the board stays inside it.
+THostSize HostSizeFor(int width, int height, qreal ratio) {
+  if (!(ratio > 0)) ratio = 1;
+  // The 1/1000 forgives the ratio's own rounding (1.5 * 316 may come out as 473.99...).
+  auto down = [ratio](int device) { return std::max(1, int(std::floor(device / ratio + 1e-3))); };
+  auto up = [ratio](int device) { return std::max(1, int(std::ceil(device / ratio - 1e-3))); };
+  return {{up(width), up(height)}, {down(width), down(height)}};
+}
+
 int SayNoHostWindow(xcb_window_t host) {
   std::fprintf(stderr, "varnok-puzzle: no window 0x%x on this display\n", host);
   return 2;
@@ -69,7 +81,7 @@ int SayNoHostWindow(xcb_window_t host) {
 // The host's size changes and its end, from the X events of the host window.
 class HostWatcher final : public QAbstractNativeEventFilter {
  public:
-  HostWatcher(TfrmHosted& form, xcb_window_t host) : form_(form), host_(host) {}
+  HostWatcher(THostedWindow& hosted, xcb_window_t host) : hosted_(hosted), host_(host) {}
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
     if (eventType != "xcb_generic_event_t") return false;
@@ -77,7 +89,7 @@ class HostWatcher final : public QAbstractNativeEventFilter {
     switch (event->response_type & ~0x80) {
       case XCB_CONFIGURE_NOTIFY: {
         const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-        if (configure->window == host_) form_.HostResized(configure->width, configure->height);
+        if (configure->window == host_) hosted_.HostResized(configure->width, configure->height);
         break;
       }
       case XCB_DESTROY_NOTIFY: {
@@ -92,7 +104,7 @@ class HostWatcher final : public QAbstractNativeEventFilter {
   }
 
  private:
-  TfrmHosted& form_;
+  THostedWindow& hosted_;
   xcb_window_t host_;
 };
 
@@ -115,23 +127,11 @@ int RunHosted(QApplication& application) {
   if (Hosted.BoardSize) Puzzle.BoardSize = *Hosted.BoardSize;
 
   int exitCode = 0;
-  // Made before our window and freed after it: our window is its child. Freeing it leaves
-  // the host's X window as it is.
-  const std::unique_ptr<QWindow> hostWindow(QWindow::fromWinId(host));
   {
-    TfrmHosted form(geometry->width, geometry->height);
-    form.NewPuzzle();
-    // Our window becomes a child of the host's before it is ever shown. It takes no input.
-    QWidget* window = QtWidgetOf(form);
-    window->setWindowFlags(window->windowFlags() | Qt::WindowTransparentForInput |
-                           Qt::WindowDoesNotAcceptFocus);
-    window->setFocusPolicy(Qt::NoFocus);
-    window->winId();
-    window->windowHandle()->setParent(hostWindow.get());
-    window->setGeometry(0, 0, geometry->width, geometry->height);
-    const XBoardDrawing drawing(form, *form.DrawGrid1);
+    THostedWindow hosted(host, geometry->width, geometry->height);
+    TfrmHosted& form = hosted.Form();
     WatchWindowStructure(connection, host);
-    HostWatcher watcher(form, host);
+    HostWatcher watcher(hosted, host);
     application.installNativeEventFilter(&watcher);
     // A host destroyed since the first look sends no destruction event any more: our
     // window would stay as a window of its own. Never shown then.
@@ -141,7 +141,7 @@ int RunHosted(QApplication& application) {
     }
     TSignalWatcher signalWatcher([](int) { QCoreApplication::exit(0); });
 
-    window->show();
+    hosted.Window().show();
     form.StartSaverThread();
     exitCode = application.exec();
     application.removeNativeEventFilter(&watcher);
@@ -149,4 +149,33 @@ int RunHosted(QApplication& application) {
     TThread::TerminateAndWaitAll();
   }
   return exitCode;
+}
+
+THostedWindow::THostedWindow(xcb_window_t host, int width, int height, RandomSource* random)
+    : hostWindow_(QWindow::fromWinId(host)) {
+  // The host's geometry is in device pixels, the form's in logical ones: at a desktop
+  // scale above 1 (Xft.dpi) the host holds fewer logical pixels than device ones.
+  form_ = std::make_unique<TfrmHosted>(HostSizeFor(width, height, hostWindow_->devicePixelRatio()));
+  if (random != nullptr) form_->SetRandomSource(random);
+  form_->NewPuzzle();
+  // Our window becomes a child of the host's before it is ever shown. It takes no input.
+  window_ = QtWidgetOf(*form_);
+  window_->setWindowFlags(window_->windowFlags() | Qt::WindowTransparentForInput |
+                          Qt::WindowDoesNotAcceptFocus);
+  window_->setFocusPolicy(Qt::NoFocus);
+  window_->winId();
+  window_->windowHandle()->setParent(hostWindow_.get());
+  // Now the ratio of our own window, should it differ from the host's guess.
+  HostResized(width, height);
+  window_->setGeometry(0, 0, form_->Width(), form_->Height());
+  drawing_ = std::make_unique<XBoardDrawing>(*form_, *form_->DrawGrid1);
+}
+
+THostedWindow::~THostedWindow() {
+  drawing_.reset();
+  form_.reset();
+}
+
+void THostedWindow::HostResized(int width, int height) {
+  form_->HostResized(HostSizeFor(width, height, window_->devicePixelRatioF()));
 }

@@ -13,6 +13,7 @@
 #include "linux/WaylandBlackWindow.h"
 #include "linux/WaylandBoardPainter.h"
 #include "linux/WaylandClient.h"
+#include "linux/WaylandNoScanOut.h"
 
 // What the drawing needs to hear of the window: its exposes and the end of its surface,
 // its size, and its children showing or hiding.
@@ -68,6 +69,7 @@ WaylandBoardDrawing::WaylandBoardDrawing(TForm& window, TDrawGrid& grid)
     return;
   }
   painter_ = std::make_unique<WaylandBoardPainter>(*client_, grid);
+  noScanOut_ = std::make_unique<WaylandNoScanOut>(*client_);
   window_->winId();  // its QWindow, to watch for exposes
   watch_ = std::make_unique<Watch>(*this, *window_);
   SetQtWindowPainter(form_, this);
@@ -78,6 +80,7 @@ WaylandBoardDrawing::~WaylandBoardDrawing() {
   SetQtWindowPainter(form_, nullptr);
   watch_.reset();
   HandBack(surface_ != nullptr);
+  noScanOut_.reset();
   painter_.reset();
   black_.reset();
   client_->Flush();
@@ -135,6 +138,7 @@ void WaylandBoardDrawing::SurfaceExposed() {
     HandBack(false);
     surface_ = surface;
   }
+  noScanOut_->Attach(surface);
   const bool drawing = Drawing();
   Update();
   // Qt acknowledged a configure of the compositor's before this expose; the
@@ -145,5 +149,6 @@ void WaylandBoardDrawing::SurfaceExposed() {
 
 void WaylandBoardDrawing::SurfaceGoing() {
   HandBack(false);
+  noScanOut_->Detach();
   surface_ = nullptr;
 }

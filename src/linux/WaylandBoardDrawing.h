@@ -8,7 +8,9 @@
 // that is not whole, nothing changes: Qt paints.
 //
 // Qt creates the window's surface when the window shows and may replace it; the drawing
-// takes each surface at its first expose and lets go of it before Qt destroys it.
+// takes each surface at its first expose and lets go of it before Qt destroys it. Each
+// surface also gets a transparent sub-surface, so that the compositor never shows Qt's
+// buffer of the window by itself (linux/WaylandNoScanOut.h).
 
 #include <QPointer>
 
@@ -22,6 +24,7 @@ class TForm;
 class WaylandBlackWindow;
 class WaylandBoardPainter;
 class WaylandClient;
+class WaylandNoScanOut;
 struct wl_surface;
 
 class WaylandBoardDrawing final : public QtWindowPainter {
@@ -55,6 +58,8 @@ class WaylandBoardDrawing final : public QtWindowPainter {
   std::shared_ptr<WaylandClient> client_;
   std::unique_ptr<WaylandBoardPainter> painter_;
   std::unique_ptr<WaylandBlackWindow> black_;
+  // Keeps the window composed by the compositor while Qt paints it (the game).
+  std::unique_ptr<WaylandNoScanOut> noScanOut_;
   std::unique_ptr<Watch> watch_;
   wl_surface* surface_ = nullptr;  // Qt's surface of the window, from its expose on
 };

@@ -16,7 +16,8 @@ namespace {
 constexpr int kMostBuffers = 3;
 
 // A buffer of `bytes` in a new memfd, mapped at `*memory`; null on failure.
-wl_buffer* CreateShmBuffer(WaylandClient& client, int width, int height, void** memory) {
+wl_buffer* CreateShmBuffer(WaylandClient& client, int width, int height, void** memory,
+                           uint32_t format = WL_SHM_FORMAT_XRGB8888) {
   const int stride = width * 4;
   const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
   const int fd = memfd_create("varnok-board", MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -33,7 +34,7 @@ wl_buffer* CreateShmBuffer(WaylandClient& client, int width, int height, void** 
   // The compositor maps the memory too; its size may no longer change under it.
   fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL);
   wl_shm_pool* pool = wl_shm_create_pool(client.Shm(), fd, static_cast<int32_t>(bytes));
-  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+  wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, format);
   wl_shm_pool_destroy(pool);  // the buffer keeps the memory
   close(fd);
   *memory = mapped;
@@ -127,6 +128,14 @@ WaylandSolidBuffer::WaylandSolidBuffer(WaylandClient& client, uint32_t rgb) {
   buffer_ = CreateShmBuffer(client, 1, 1, &memory);
   if (memory == nullptr) return;
   *static_cast<uint32_t*>(memory) = 0xff000000u | rgb;
+  munmap(memory, 4);
+}
+
+WaylandSolidBuffer::WaylandSolidBuffer(WaylandClient& client, Transparent) {
+  void* memory = nullptr;
+  buffer_ = CreateShmBuffer(client, 1, 1, &memory, WL_SHM_FORMAT_ARGB8888);
+  if (memory == nullptr) return;
+  *static_cast<uint32_t*>(memory) = 0;  // alpha 0
   munmap(memory, 4);
 }
 

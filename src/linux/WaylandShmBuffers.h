@@ -50,10 +50,13 @@ class WaylandShmBuffers {
 };
 
 // A one-pixel buffer of one colour (0xRRGGBB), for a surface that shows a plain colour
-// scaled by wp_viewporter.
+// scaled by wp_viewporter; or of no colour at all, for a surface that must be there
+// without showing anything.
 class WaylandSolidBuffer {
  public:
   WaylandSolidBuffer(WaylandClient& client, uint32_t rgb);
+  struct Transparent {};
+  WaylandSolidBuffer(WaylandClient& client, Transparent);
   ~WaylandSolidBuffer();
   WaylandSolidBuffer(const WaylandSolidBuffer&) = delete;
   WaylandSolidBuffer& operator=(const WaylandSolidBuffer&) = delete;

@@ -39,7 +39,8 @@ close_with() {
 
 start_xvfb 800x600
 
-# /c with no store: Enter presses OK, which creates the key with the four defaults.
+# /c with no store: Enter presses OK, which creates the key with the settings the saver
+# runs with when nothing is stored (the 5 x 5 board).
 open_dialog "$ENGLISH_TITLE" /c
 [ "$(xdotool getwindowgeometry "$DIALOG_ID" | sed -n 's/.*Geometry: //p')" = 307x384 ] ||
   fail "dialog size: $(xdotool getwindowgeometry "$DIALOG_ID")"
@@ -48,7 +49,7 @@ position=$(xwininfo -id "$DIALOG_ID" | awk '/Absolute upper-left X/ { x = $NF } 
 [ "$position" = 246,108 ] || fail "the dialog stands at $position, not centred at 246,108"
 close_with Return
 [ -f "$(store_file)" ] || fail "Enter stored nothing"
-for line in '"Speed"=dword:00000002' '"Number"=dword:00000000' '"Sound"=dword:00000001' \
+for line in '"Speed"=dword:00000002' '"Number"=dword:00000001' '"Sound"=dword:00000001' \
   '"Language"=dword:00000000'; do
   grep -qF "$line" "$(store_file)" || fail "missing $line in: $(cat "$(store_file)")"
 done

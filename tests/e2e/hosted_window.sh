@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The hosted mode in a plain 400 x 300 window that the test makes, on a white screen: the
-# whole board is drawn scaled inside the window and nothing outside it, the board moves,
+# The hosted mode in a plain window that the test makes, on a white screen: the whole
+# board is drawn scaled inside the window and nothing outside it, at desktop scales 1.5,
+# 2 and 1 (a 474 x 266 preview pane, then 400 x 300), the board moves,
 # a smaller window is followed, SIGTERM ends it at once with exit 0, so does the
 # window's destruction, and a lost X server ends it without a crash.
 # Use: hosted_window.sh <path-of-the-program>   (HOST_WINDOW: the host_window helper)
@@ -72,30 +73,63 @@ wait_for_board() {
   fail "no board inside $1"
 }
 
-# The board box $BOX lies wholly inside an area of $1 x $2, scaled to fit it.
-check_board_inside() {
+# Whether the board box $BOX lies wholly inside an area of $1 x $2, whole and scaled to
+# fit it; WHY says what is wrong when not.
+board_inside() {
   local w h x y
   IFS='x+' read -r w h x y <<<"$BOX"
-  echo "board in $1x$2: $BOX"
+  WHY=
   [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$1" ] && [ $((y + h)) -le "$2" ] ||
-    fail "board $BOX not wholly inside $1x$2"
+    WHY="board $BOX not wholly inside $1x$2"
   # Scaled, not cut: the picture fills most of the height the window allows.
-  [ "$h" -ge $(( $2 * 9 / 10 )) ] || fail "board $BOX is not scaled to the window's height $2"
+  [ -n "$WHY" ] || [ "$h" -ge $(( $2 * 9 / 10 )) ] || WHY="board $BOX is not scaled to the window's height $2"
+  # Whole: as wide for its height as the board is (358 x 458 between its borders), not a
+  # part of a larger board cut by the window.
+  [ -n "$WHY" ] || awk -v w="$w" -v h="$h" 'BEGIN { r = w / h; exit !(r > 0.74 && r < 0.82) }' ||
+    WHY="board $BOX is not the whole board"
+  [ -z "$WHY" ]
 }
 
-# ---- 400 x 300 at (100, 100): the board scaled into it, nothing drawn outside ----------
-make_host_window 100 100 400 300
-start_hosted -speed 5
-AREA=400x300+100+100
-wait_for_board "$AREA"
-sleep 0.5
-import -window root "$E2E_TMP/first.png"
-BOX=$(lit_box "$E2E_TMP/first.png" "$AREA")
-check_board_inside 400 300
-[ "$(outside_not_white "$E2E_TMP/first.png" "$AREA")" = 0 ] || fail "something drawn outside the window"
-blue=$(convert "$E2E_TMP/first.png" -crop "$AREA" +repage -fill black +opaque '#000040' \
-  -fill white -opaque '#000040' -format '%[fx:mean]' info:)
-[ "$blue" = 0 ] || fail "the window's own background still shows ($blue)"
+# Waits until the screen shows the board wholly inside the area $3 of $1 x $2, scaled to
+# fit it, and nothing of ours outside it; the screenshot is left in $4, the board in BOX.
+wait_board_inside() {
+  local until=$((SECONDS + 10))
+  while :; do
+    import -window root "$4"
+    BOX=$(lit_box "$4" "$3")
+    if board_inside "$1" "$2"; then
+      [ "$(outside_not_white "$4" "$3")" = 0 ] && break
+      WHY="something drawn outside the window"
+    fi
+    [ "$SECONDS" -lt "$until" ] || fail "$WHY"
+    sleep 0.1
+  done
+  echo "board in $1x$2: $BOX"
+}
+
+# ---- the board scaled into the window at each desktop scale, nothing drawn outside ----
+# The host's size is in device pixels at every Xft.dpi: a preview pane of 474 x 266 holds
+# 237 x 133 logical pixels at 192, 316 x 177.3 at 144; the window must cover it all.
+# Rows: Xft.dpi, the host's size.
+for row in "144 474x266" "192 474x266" "96 400x300"; do
+  read -r dpi size <<<"$row"
+  echo "--- Xft.dpi $dpi, $size"
+  echo "Xft.dpi: $dpi" | xrdb -merge
+  make_host_window 100 100 "${size%x*}" "${size#*x}"
+  start_hosted -speed 5
+  AREA=$size+100+100
+  wait_board_inside "${size%x*}" "${size#*x}" "$AREA" "$E2E_TMP/first.png"
+  blue=$(convert "$E2E_TMP/first.png" -crop "$AREA" +repage -fill black +opaque '#000040' \
+    -fill white -opaque '#000040' -format '%[fx:mean]' info:)
+  [ "$blue" = 0 ] || fail "the window's own background still shows ($blue)"
+  [ -z "${KEEP_SHOTS:-}" ] || cp "$E2E_TMP/first.png" "$KEEP_SHOTS/hosted-$dpi-$size.png"
+  [ "$dpi" = 96 ] && break  # the rest of the test runs on in this window
+  # A smaller pane: the new size is in device pixels too.
+  host_command resize 300 200
+  wait_board_inside 300 200 300x200+100+100 "$E2E_TMP/small.png"
+  kill -TERM "$HOSTED_PID"
+  wait_exit "$HOSTED_PID" 5 >/dev/null || fail "still running after SIGTERM"
+done
 # On X11 the X server draws the board and the black: no backing store in shared memory.
 grep -qE '^RssShmem:\s+0 kB' "/proc/$HOSTED_PID/status" ||
   fail "the hosted window paints through a backing store: $(grep RssShmem "/proc/$HOSTED_PID/status")"
@@ -113,14 +147,7 @@ done)
 
 # ---- the window shrinks to 300 x 200 (a preview pane): the board follows ---------------
 host_command resize 300 200
-sleep 0.5
-wait_for_board 300x200+100+100
-sleep 0.3
-import -window root "$E2E_TMP/small.png"
-BOX=$(lit_box "$E2E_TMP/small.png" 300x200+100+100)
-check_board_inside 300 200
-[ "$(outside_not_white "$E2E_TMP/small.png" 300x200+100+100)" = 0 ] ||
-  fail "something drawn outside the smaller window"
+wait_board_inside 300 200 300x200+100+100 "$E2E_TMP/small.png"
 [ -z "${KEEP_SHOTS:-}" ] || cp "$E2E_TMP/small.png" "$KEEP_SHOTS/hosted-300x200.png"
 
 # ---- SIGTERM ends it at once with exit 0 ------------------------------------------------

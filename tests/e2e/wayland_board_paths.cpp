@@ -2,10 +2,13 @@
 // surface (WaylandBoardDrawing) or painted by Qt (VARNOK_QT_PAINTING=1, as the caller
 // sets it), and takes a screenshot of the output after each chosen step with grim: the
 // first board, steps of the solve, the finished picture, the next puzzle at its new
-// place and its first steps, the board moved elsewhere and a step there. The caller compares the two runs' screenshots.
+// place and its first steps, the board moved elsewhere and a step there, and last a full
+// repaint of that same board. The caller compares the two runs' screenshots, and the
+// last two of each run.
 // Run by wayland_board_paths.sh as the session's user:
 //   wayland_board_paths OUT_FOLDER PREFIX OUTPUT
-// Prints "drawn by: wayland" or "drawn by: qt". Exit codes: 0 done, 2 usage or set-up.
+// Prints "drawn by: wayland" or "drawn by: qt", then "ratio: " and the window's device pixel
+// ratio. Exit codes: 0 done, 2 usage or set-up.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
                                        window->size() == window->screen()->size()))
     Settle(50);
   Settle(500);
-  std::printf("drawn by: %s\n", drawing.Drawing() ? "wayland" : "qt");
+  std::printf("drawn by: %s\nratio: %.2f\n", drawing.Drawing() ? "wayland" : "qt", window->devicePixelRatioF());
   if (!shoot()) return 2;  // the first board
 
   for (int step = 1; Puzzle.ReplayStep < kHistoryLength; ++step) {
@@ -90,6 +93,11 @@ int main(int argc, char** argv) {
   grid.Invalidate();
   if (!shoot()) return 2;
   form.AutoSolveStep();
+  if (!shoot()) return 2;
+  // The same board drawn whole: the window and the grid repainted all over. The caller
+  // compares it with the screen before.
+  form.Invalidate();
+  grid.Invalidate();
   if (!shoot()) return 2;
   std::fflush(stdout);
   std::_Exit(0);  // past Qt 6.4's teardown of its Wayland connection, which may hang

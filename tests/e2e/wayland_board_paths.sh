@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The board on its own Wayland surface and the board painted by Qt put the same pixels
 # on the screen: wayland_board_paths draws one saver run (steps of a solve, the finished
-# picture, the next puzzle at its new place) both ways on headless sway, with screenshots
-# after each chosen step, compared here. Then the real saver, drawing that way, ends on
-# a key and on pointer moves.
+# picture, the next puzzle at its new place, a full repaint) both ways on headless sway,
+# with screenshots after each chosen step, compared here, at output scales 1 and 2; at
+# 1.5 each way's screen after the steps against its own full repaint. Then the real
+# saver, drawing on its own surface, ends on a key and on pointer moves.
 # Use: wayland_board_paths.sh <path-of-varnok-puzzle>
 
 source "$(dirname "$0")/lib/common.sh"
@@ -16,29 +17,72 @@ chown -R "$WL_UID:$WL_GID" "$WL_DIR/bin" "$WL_DIR/shots"
 
 start_sway 1024x768
 write_user_store '"Speed"=dword:00000005'
+# The pointer, which the compositor draws into every screenshot of this program's window,
+# rests in the top left corner; the board is looked for without that corner.
+pointer move 0 0
 
-drawn=$(as_user "$WL_DIR/bin/wayland_board_paths" "$WL_DIR/shots" own HEADLESS-1 2>"$E2E_TMP/own.err") ||
-  fail "the run on its own surface failed: $(cat "$E2E_TMP/own.err")"
-[ "$drawn" = "drawn by: wayland" ] || fail "the board was not on its own surface ($drawn)"
-drawn=$(as_user env VARNOK_QT_PAINTING=1 "$WL_DIR/bin/wayland_board_paths" "$WL_DIR/shots" qt HEADLESS-1 \
-  2>"$E2E_TMP/qt.err") || fail "the run painted by Qt failed: $(cat "$E2E_TMP/qt.err")"
-[ "$drawn" = "drawn by: qt" ] || fail "VARNOK_QT_PAINTING=1 did not give Qt's painting ($drawn)"
+# Runs wayland_board_paths as the user; $1 names the run, the rest is its environment.
+# DRAWN is what drew the board ("wayland" or "qt"), RATIO Qt's device pixel ratio.
+draw_run() {
+  local name=$1 answer
+  shift
+  answer=$(as_user env "$@" "$WL_DIR/bin/wayland_board_paths" "$WL_DIR/shots" "$name" HEADLESS-1 \
+    2>"$E2E_TMP/$name.err") || fail "the run $name failed: $(cat "$E2E_TMP/$name.err")"
+  DRAWN=$(sed -n 's/^drawn by: //p' <<<"$answer")
+  RATIO=$(sed -n 's/^ratio: //p' <<<"$answer")
+}
 
-count=0
-for own in "$WL_DIR"/shots/own-*.png; do
-  qt=${own/own-/qt-}
-  [ -f "$qt" ] || fail "no screenshot $(basename "$qt") of Qt's run"
-  differ=$(differing_pixels "$own" "$qt")
-  if [ "$differ" != 0 ]; then
-    [ -n "${KEEP:-}" ] && cp "$own" "$qt" "$KEEP"/
-    fail "screenshot $(basename "$own"): $differ pixels differ from Qt's painting"
+# Fails unless the screenshots $1 and $2 are the same pixel for pixel ($3 says what).
+same_shots() {
+  local differ
+  differ=$(differing_pixels "$1" "$2")
+  [ "$differ" = 0 ] && return 0
+  [ -n "${KEEP:-}" ] && cp "$1" "$2" "$KEEP"/
+  fail "$3: $differ pixels differ"
+}
+
+# Rows: the output's mode and scale, and whether the two ways must give the same screens.
+# The board has its own surface at each scale: Qt's buffers are whole-numbered (2 at
+# 1.5), and so are the board's. At 1.5 sway scales each surface down by itself, the
+# board's from its own place and the window's from the window's corner, so their
+# pixels are blended apart: there each way is checked against itself only. In every run
+# the last screen, a full repaint, equals the one before it.
+for row in "1024x768 1 same" "1920x1080 2 same" "1920x1080 1.5 each"; do
+  read -r mode scale alike <<<"$row"
+  echo "--- $mode at scale $scale"
+  as_user swaymsg output HEADLESS-1 mode "$mode" scale "$scale" >/dev/null
+  rm -f "$WL_DIR"/shots/*.png
+  draw_run own
+  [ "$DRAWN" = wayland ] || fail "scale $scale: the board was not on its own surface ($DRAWN)"
+  draw_run qt VARNOK_QT_PAINTING=1
+  [ "$DRAWN" = qt ] || fail "scale $scale: VARNOK_QT_PAINTING=1 did not give Qt's painting ($DRAWN)"
+  awk -v r="$RATIO" -v s="$scale" 'BEGIN { exit !(r >= s) }' || fail "scale $scale: Qt's pixel ratio is $RATIO"
+
+  shots=("$WL_DIR"/shots/own-*.png)
+  [ "${#shots[@]}" -ge 9 ] || fail "scale $scale: only ${#shots[@]} screenshots"
+  if [ "$alike" = same ]; then
+    for own in "${shots[@]}"; do
+      qt=${own/own-/qt-}
+      [ -f "$qt" ] || fail "no screenshot $(basename "$qt") of Qt's run"
+      same_shots "$own" "$qt" "scale $scale, screenshot $(basename "$own") against Qt's painting"
+    done
   fi
-  count=$((count + 1))
+  for run in own qt; do
+    run_shots=("$WL_DIR"/shots/"$run"-*.png)
+    last=${run_shots[-1]} before=${run_shots[-2]}
+    same_shots "$before" "$last" "scale $scale, $run: the screen after the steps against its full repaint"
+  done
+  # The whole board on the screen, 358 x 458 logical pixels at the scale.
+  box=$(convert "${shots[0]}" -fill black -draw 'rectangle 0,0 63,63' -fill white +opaque black -format '%@' info:)
+  awk -v b="$box" -v s="$scale" 'BEGIN { split(b, p, /[x+]/)
+        w = int(358 * s + 0.5); h = int(458 * s + 0.5)
+        exit !(p[1] >= w - 2 && p[1] <= w + 2 && p[2] >= h - 2 && p[2] <= h + 2) }' || {
+    [ -n "${KEEP:-}" ] && cp "${shots[0]}" "$KEEP"/
+    fail "scale $scale: no whole board in the first screenshot ($box)"
+  }
+  echo "scale $scale: ${#shots[@]} screenshots each way ($alike), board $box"
 done
-[ "$count" -ge 8 ] || fail "only $count screenshots"
-lit=$(lit_part "$WL_DIR/shots/own-01.png")
-awk -v l="$lit" 'BEGIN { exit !(l > 0.1 && l < 0.3) }' || fail "no board in the first screenshot ($lit lit)"
-echo "$count screenshots alike"
+as_user swaymsg output HEADLESS-1 mode 1024x768 scale 1 >/dev/null
 
 # The real saver: the board shows, drawn into buffers of its own, and a key or pointer
 # moves end it.

@@ -3,7 +3,8 @@
 # output and with two, left by pointer moves, a click or a key, or turned into the game
 # with H and left with Esc. Each time: every output covered (the board on the primary,
 # black on the other), no pointer drawn over the saver from its first frame nor over the
-# second output, and exit code 0.
+# second output, and exit code 0. With two outputs natively, H is pressed while the
+# pointer rests on the second: the game must still show on the first within moments.
 # Use: wayland_table.sh <path-of-varnok-puzzle>   (VIRTUAL_POINTER: the pointer client;
 # TABLE_OUTPUTS="2", TABLE_PLATFORMS="xcb" narrow the table while debugging)
 
@@ -52,6 +53,9 @@ run_case() {
   # Under Xwayland the compositor puts the saver's window on the output that has the
   # focus (a managed X window cannot choose): the primary one, as after a login.
   as_user swaymsg focus output HEADLESS-1 >/dev/null
+  # Natively the game must show at once on the first output also while the pointer rests
+  # on the second, with no cursor drawn over the game's output.
+  [ "$platform" = wayland ] && [ "$outputs" = 2 ] && [ "$action" = H ] && pointer move 1300 300
   start_program "${settings[@]}" "$PROGRAM" /s
   wait_for_sway_window "Varnok Puzzle" || fail "$name: no saver window"
   sleep 1.5
@@ -91,12 +95,16 @@ run_case() {
     X) keys x ;;
     H)
       keys h
-      sleep 0.5
-      kill -0 "$PROGRAM_PID" 2>/dev/null || fail "$name: H ended the saver"
-      local game
-      game=$(shot HEADLESS-1 game)
-      [ "$(convert "$game" -fill black +opaque red -fill white -opaque red -format '%[fx:mean]' info:)" != 0 ] ||
-        fail "$name: H showed no game (no red frames)"
+      # The game's red frames, within 5 s of the key (the pointer stays where it is).
+      local game red=0 until=$((SECONDS + 5))
+      while :; do
+        kill -0 "$PROGRAM_PID" 2>/dev/null || fail "$name: H ended the saver"
+        game=$(shot HEADLESS-1 game)
+        red=$(convert "$game" -fill black +opaque red -fill white -opaque red -format '%[fx:mean]' info:)
+        [ "$red" != 0 ] || [ "$SECONDS" -ge "$until" ] && break
+        sleep 0.2
+      done
+      [ "$red" != 0 ] || fail "$name: H showed no game within 5 s (no red frames)"
       keys -k Escape
       ;;
   esac

@@ -1,5 +1,5 @@
 // The settings dialog's rules on the display-less back end: the texts each language and
-// speed give, and what each way of closing leaves in the store.
+// speed give, the settings it opens on, and what each way of closing leaves in the store.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include "null/NullForms.h"
 #include "savConf.h"
 #include "cmdline/savInit.h"
+#include "engine/PuzzleState.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -131,6 +133,55 @@ TEST_F(ConfigDialogRules, EachWayOfClosingLeavesTheStoreAsItShould) {
       EXPECT_NE(after.find(line), std::string::npos) << line << " in\n" << after;
     }
     EXPECT_TRUE(NullForms::TakeErrorBoxes().empty());
+  }
+}
+
+// The dialog opens on the settings the saver runs with, and OK without a change keeps
+// them in force.
+TEST_F(ConfigDialogRules, OpensOnTheSettingsInForce) {
+  struct Case {
+    const char* Stored;  // value lines under the key; nullptr: no key at all
+    int BoardItem;       // RadioGroup1: 0 = "4", 1 = "5"
+    int LanguageItem;    // RadioGroup2: 0 English, 1 Czech
+    const char* SpeedName;
+  };
+  const Case cases[] = {
+      {nullptr, 1, 0, "Slow"},
+      {"", 1, 0, "Slow"},
+      {"\"Number\"=dword:00000000\r\n", 0, 0, "Slow"},
+      {"\"Number\"=dword:00000001\r\n", 1, 0, "Slow"},
+      {"\"Number\"=dword:00000002\r\n", 0, 0, "Slow"},
+      {"\"Number\"=dword:ffffffff\r\n", 0, 0, "Slow"},
+      {"\"Number\"=\"1\"\r\n", 1, 0, "Slow"},
+      {"\"Language\"=dword:00000001\r\n", 1, 1, "Pomalu"},
+      {"\"Language\"=dword:00000002\r\n", 1, 0, "Slow"},
+      {"\"Language\"=dword:ffffffff\r\n", 1, 0, "Slow"},
+      {"\"Speed\"=dword:00000009\r\n\"Number\"=dword:00000007\r\n\"Language\"=dword:00000001\r\n",
+       0, 1, "Nejrychleji"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stored ? c.Stored : "(no key)");
+    if (c.Stored) WriteKey(c.Stored);
+    else RemoveProgramKey();
+    PuzzleState saver;
+    ReadSaverSettings(saver);
+    ASSERT_EQ(saver.BoardSize, c.BoardItem == 1 ? 5 : 4);
+    ASSERT_EQ(saver.Language, c.LanguageItem);
+
+    TfrmConfig form;
+    EXPECT_EQ(form.RadioGroup1->ItemIndex(), c.BoardItem);
+    EXPECT_EQ(form.RadioGroup2->ItemIndex(), c.LanguageItem);
+    EXPECT_EQ(form.Label1->Caption(), c.LanguageItem == 1 ? "Rychlost auto-skládání" : "Set auto-puzzle speed");
+    EXPECT_EQ(form.labSpeed->Caption(), c.SpeedName);
+
+    NullForms::SetModalScript([&](TForm&) { form.butOK->Click(); });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    PuzzleState after;
+    ReadSaverSettings(after);
+    EXPECT_EQ(after.BoardSize, saver.BoardSize);
+    EXPECT_EQ(after.Language, saver.Language);
+    EXPECT_EQ(after.StepDelay, saver.StepDelay);
+    EXPECT_EQ(after.SoundEnabled, saver.SoundEnabled);
   }
 }
 

@@ -1,4 +1,4 @@
-// The two settings readers (saver and dialog) with their own defaults and bounds, and
+// The two settings readers (saver and dialog), which agree on every stored value, and
 // the dialog's writer, on every platform's store (StoreTest.h); on Linux also what the
 // writer puts in the file and a store it cannot write.
 
@@ -16,35 +16,37 @@ using SettingsTest = StoreTest;
 
 struct ReaderCase {
   const char* stored;  // value lines under the key; nullptr: no key at all
-  int stepDelay, boardSize;
+  int speed, boardSize;
   bool sound;
   int language;
-  ConfigSettings dialog;
 };
 
-TEST_F(SettingsTest, BothReadersApplyTheirOwnDefaultsAndClamps) {
+// The saver and the dialog read the same settings from the same store: the dialog opens
+// on what the saver runs with.
+TEST_F(SettingsTest, BothReadersGiveTheSettingsInForce) {
   const ReaderCase cases[] = {
-      {nullptr, 100, 5, true, 0, {2, 0, true, 0}},
-      {"", 100, 5, true, 0, {2, 0, true, 0}},
-      {"\"Speed\"=dword:00000000\r\n", 1000, 5, true, 0, {0, 0, true, 0}},
-      {"\"Speed\"=dword:00000003\r\n", 80, 5, true, 0, {3, 0, true, 0}},
-      {"\"Speed\"=dword:00000007\r\n", 40, 5, true, 0, {5, 0, true, 0}},
-      {"\"Speed\"=dword:fffffffd\r\n", 1000, 5, true, 0, {0, 0, true, 0}},
-      {"\"Speed\"=\"3\"\r\n", 100, 5, true, 0, {2, 0, true, 0}},
-      {"\"Speed\"=hex:03,00,00,00\r\n", 100, 5, true, 0, {2, 0, true, 0}},
-      {"\"Number\"=dword:00000000\r\n", 100, 4, true, 0, {2, 0, true, 0}},
-      {"\"Number\"=dword:00000001\r\n", 100, 5, true, 0, {2, 1, true, 0}},
-      {"\"Number\"=dword:00000002\r\n", 100, 4, true, 0, {2, 1, true, 0}},
-      {"\"Number\"=dword:ffffffff\r\n", 100, 4, true, 0, {2, 0, true, 0}},
-      {"\"Sound\"=dword:00000005\r\n", 100, 5, true, 0, {2, 0, true, 0}},
-      {"\"Sound\"=dword:00000000\r\n", 100, 5, false, 0, {2, 0, false, 0}},
-      {"\"Language\"=dword:00000001\r\n", 100, 5, true, 1, {2, 0, true, 1}},
-      {"\"Language\"=dword:00000002\r\n", 100, 5, true, 0, {2, 0, true, 1}},
-      {"\"Language\"=dword:ffffffff\r\n", 100, 5, true, 0, {2, 0, true, 0}},
+      {nullptr, 2, 5, true, 0},
+      {"", 2, 5, true, 0},
+      {"\"Speed\"=dword:00000000\r\n", 0, 5, true, 0},
+      {"\"Speed\"=dword:00000003\r\n", 3, 5, true, 0},
+      {"\"Speed\"=dword:00000007\r\n", 5, 5, true, 0},
+      {"\"Speed\"=dword:fffffffd\r\n", 0, 5, true, 0},
+      {"\"Speed\"=\"3\"\r\n", 2, 5, true, 0},
+      {"\"Speed\"=hex:03,00,00,00\r\n", 2, 5, true, 0},
+      {"\"Number\"=dword:00000000\r\n", 2, 4, true, 0},
+      {"\"Number\"=dword:00000001\r\n", 2, 5, true, 0},
+      {"\"Number\"=dword:00000002\r\n", 2, 4, true, 0},
+      {"\"Number\"=dword:ffffffff\r\n", 2, 4, true, 0},
+      {"\"Number\"=\"1\"\r\n", 2, 5, true, 0},
+      {"\"Sound\"=dword:00000005\r\n", 2, 5, true, 0},
+      {"\"Sound\"=dword:00000000\r\n", 2, 5, false, 0},
+      {"\"Language\"=dword:00000001\r\n", 2, 5, true, 1},
+      {"\"Language\"=dword:00000002\r\n", 2, 5, true, 0},
+      {"\"Language\"=dword:ffffffff\r\n", 2, 5, true, 0},
       // One unreadable value does not stop the reads after it.
       {"\"Speed\"=\"x\"\r\n\"Number\"=dword:00000000\r\n\"Sound\"=dword:00000000\r\n"
        "\"Language\"=dword:00000001\r\n",
-       100, 4, false, 1, {2, 0, false, 1}},
+       2, 4, false, 1},
   };
   for (const ReaderCase& c : cases) {
     const std::string label = c.stored ? c.stored : "(no key)";
@@ -53,16 +55,16 @@ TEST_F(SettingsTest, BothReadersApplyTheirOwnDefaultsAndClamps) {
 
     PuzzleState state;
     ReadSaverSettings(state);
-    EXPECT_EQ(state.StepDelay, c.stepDelay) << label;
+    EXPECT_EQ(state.StepDelay, StepDelayForSpeed(c.speed)) << label;
     EXPECT_EQ(state.BoardSize, c.boardSize) << label;
     EXPECT_EQ(state.SoundEnabled, c.sound) << label;
     EXPECT_EQ(state.Language, c.language) << label;
 
     const ConfigSettings dialog = ReadConfigSettings();
-    EXPECT_EQ(dialog.Speed, c.dialog.Speed) << label;
-    EXPECT_EQ(dialog.Number, c.dialog.Number) << label;
-    EXPECT_EQ(dialog.Sound, c.dialog.Sound) << label;
-    EXPECT_EQ(dialog.Language, c.dialog.Language) << label;
+    EXPECT_EQ(dialog.Speed, c.speed) << label;
+    EXPECT_EQ(dialog.Number, c.boardSize == 5 ? 1 : 0) << label;
+    EXPECT_EQ(dialog.Sound, c.sound) << label;
+    EXPECT_EQ(dialog.Language, c.language) << label;
   }
 }
 

@@ -220,7 +220,7 @@ TEST_F(ConfigDialogTest, WithoutStoreOpensWithDesignedLayoutAndDefaults) {
   EXPECT_EQ(N(dialog->SpeedBar)->tickInterval(), 1);
   EXPECT_EQ(N(dialog->SpeedBar)->tickPosition(), QSlider::TicksBelow);
   EXPECT_EQ(N(dialog->SpeedBar)->value(), 2);
-  EXPECT_EQ(dialog->RadioGroup1->ItemIndex(), 0);
+  EXPECT_EQ(dialog->RadioGroup1->ItemIndex(), 1);  // "5": the saver's board with no store
   EXPECT_TRUE(N(dialog->CheckBox1)->isChecked());
   EXPECT_EQ(dialog->RadioGroup2->ItemIndex(), 0);
   EXPECT_TRUE(N(dialog->butOK)->isDefault());
@@ -348,7 +348,7 @@ TEST_F(ConfigDialogTest, EnterPressesOkUnlessAnotherButtonHasTheFocus) {
   EXPECT_FALSE(D(*dialog).isVisible());
   EXPECT_EQ(dialog->ModalResult(), mrOk);
   EXPECT_EQ(Stored("Speed"), 2);
-  EXPECT_EQ(Stored("Number"), 0);
+  EXPECT_EQ(Stored("Number"), 1);
   EXPECT_EQ(Stored("Sound"), 1);
   EXPECT_EQ(Stored("Language"), 0);
 }

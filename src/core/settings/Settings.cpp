@@ -23,39 +23,38 @@ std::optional<int> TryReadInteger(TRegistry& registry, const char* name) {
 
 int StepDelayForSpeed(int speed) { return kStepDelays[std::clamp(speed, 0, 5)]; }
 
-void ReadSaverSettings(PuzzleState& state) {
-  state.BoardSize = 5;
-  state.StepDelay = 100;
-  state.SoundEnabled = true;
-  state.Language = 0;
+SettingsInForce ReadSettings(TRegistry& registry) {
+  SettingsInForce settings;
+  if (auto speed = TryReadInteger(registry, "Speed")) settings.Speed = std::clamp(*speed, 0, 5);
+  if (auto number = TryReadInteger(registry, "Number")) settings.BoardSize = *number == 1 ? 5 : 4;
+  if (auto sound = TryReadInteger(registry, "Sound")) settings.Sound = *sound != 0;
+  if (auto language = TryReadInteger(registry, "Language"))
+    settings.Language = *language == 1 ? 1 : 0;
+  return settings;
+}
 
-  std::optional<int> speed;
-  std::optional<int> number;
+void ReadSaverSettings(PuzzleState& state) {
+  SettingsInForce settings;
   {
     TRegistry registry;
     if (registry.OpenKey(kSettingsKey, false)) {
-      speed = TryReadInteger(registry, "Speed");
-      number = TryReadInteger(registry, "Number");
-      if (auto sound = TryReadInteger(registry, "Sound")) state.SoundEnabled = *sound != 0;
-      if (auto language = TryReadInteger(registry, "Language")) state.Language = *language;
+      settings = ReadSettings(registry);
       LoadTopScores(registry, state.TopScores4, state.TopScores5);
     }
   }
-  if (speed) state.StepDelay = StepDelayForSpeed(*speed);
-  if (number) state.BoardSize = *number == 1 ? 5 : 4;
-  if (state.Language < 0 || state.Language > 1) state.Language = 0;
+  state.StepDelay = StepDelayForSpeed(settings.Speed);
+  state.BoardSize = settings.BoardSize;
+  state.SoundEnabled = settings.Sound;
+  state.Language = settings.Language;
 }
 
 ConfigSettings ReadConfigSettings() {
-  ConfigSettings settings;
-  TRegistry registry;
-  if (!registry.OpenKey(kConfigSettingsKey, false)) return settings;
-  if (auto speed = TryReadInteger(registry, "Speed")) settings.Speed = std::clamp(*speed, 0, 5);
-  if (auto number = TryReadInteger(registry, "Number")) settings.Number = std::clamp(*number, 0, 1);
-  if (auto sound = TryReadInteger(registry, "Sound")) settings.Sound = *sound != 0;
-  if (auto language = TryReadInteger(registry, "Language"))
-    settings.Language = std::clamp(*language, 0, 1);
-  return settings;
+  SettingsInForce settings;
+  {
+    TRegistry registry;
+    if (registry.OpenKey(kConfigSettingsKey, false)) settings = ReadSettings(registry);
+  }
+  return {settings.Speed, settings.BoardSize == 5 ? 1 : 0, settings.Sound, settings.Language};
 }
 
 void WriteConfigSettings(const ConfigSettings& settings) {
