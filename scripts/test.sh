@@ -13,9 +13,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$(date +%s)
-# Every package of every stage at once: nothing installs while a build runs beside it.
+# Every package of every stage at once: nothing installs while a build runs beside it
+# (npm only where no node brought its own, as the web stage asks for it).
+web_tools=(emscripten node-acorn chromium nodejs)
+command -v npm >/dev/null || web_tools+=(npm)
 scripts/setup.sh desktop-file-utils appstream man-db libxml2-utils lintian dpkg-dev file \
-  emscripten node-acorn chromium nodejs npm
+  "${web_tools[@]}"
 
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
