@@ -472,3 +472,24 @@ slide_tile() {
   xdotool mousemove $((368 + 72 * $2)) $((200 + 92 * $1)) click 1
   wait_until 30 game_cell_empty "$1" "$2"
 }
+
+# Waits up to $5 seconds (default 30) until the recording $1, analysed so far against the
+# sounds of folder $2 (analyse_sounds), holds at least $3 whole clicks and $4 other sounds,
+# the last of them followed by half a second of quiet (more than the gaps the analysis
+# bridges): what was played has then all reached the recording, however late the sound
+# server passed it on. The test then judges the whole recording.
+wait_for_sounds() {
+  local limit=${5:-30}
+  wait_until "$limit" sounds_so_far "$@" || fail "the recording did not come to hold $3 clicks and $4 other sounds in $limit s: $(tr '\n' ' ' <"$E2E_TMP/so-far.txt" 2>/dev/null)"
+}
+sounds_so_far() {
+  local snapshot=$E2E_TMP/so-far.raw bytes
+  cp "$1" "$snapshot" || return 1
+  bytes=$(stat -c %s "$snapshot") || return 1
+  truncate -s $((bytes / 2 * 2)) "$snapshot" || return 1
+  analyse_sounds "$snapshot" "$2" >"$E2E_TMP/so-far.txt" || return 1
+  awk -v clicks="$3" -v sounds="$4" -v samples=$((bytes / 2)) -v rate=44100 -v click=367 '
+    $1 == "click" { c++; end = $2 + click / rate; if (end > last) last = end }
+    $1 == "sound" { s++; if ($3 > last) last = $3 }
+    END { exit !(c >= clicks && s >= sounds && samples / rate - last >= 0.5) }' "$E2E_TMP/so-far.txt"
+}
