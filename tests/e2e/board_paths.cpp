@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <random>
@@ -47,7 +48,28 @@ struct Run {
   std::vector<Shot> shots;
   bool drawnByX = false;
   bool backingStoreUsed = false;
+  const char* setUpFault = nullptr;  // what did not come about in time, if anything
 };
+
+// Counts the exposes the X server sends to windows other than `ignored`.
+class ExposeCounter final : public QObject {
+ public:
+  explicit ExposeCounter(const QWindow* ignored) : ignored_(ignored) { qApp->installEventFilter(this); }
+  ~ExposeCounter() override { qApp->removeEventFilter(this); }
+  int Count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() == QEvent::Expose && target != ignored_ && qobject_cast<QWindow*>(target) != nullptr) ++count_;
+    return false;
+  }
+
+ private:
+  const QWindow* ignored_;
+  int count_ = 0;
+};
+
+bool Exposed(const QWidget& widget) { return widget.windowHandle() != nullptr && widget.windowHandle()->isExposed(); }
 
 void Keep(Run& run, const QString& what) {
   const QImage screen = GrabScreen();
@@ -75,6 +97,11 @@ Run DrawSaverRun(bool byX) {
     form.SaverThread = nullptr;
     Puzzle.PuzzleActive = true;
     run.drawnByX = static_cast<QtDrawGrid*>(QtWidgetOf(*form.DrawGrid1))->NativePainting();
+    // Shown, the board's own window too, however slow the machine; then its paints.
+    if (!SettleUntil([&] { return Exposed(*window) && Exposed(*QtWidgetOf(*form.DrawGrid1)); })) {
+      run.setUpFault = "the saver's window was not shown in 30 s";
+      return run;
+    }
     Settle();
     Keep(run, QStringLiteral("first board"));
 
@@ -103,9 +130,21 @@ Run DrawSaverRun(bool byX) {
     cover.setPalette(white);
     cover.setAutoFillBackground(true);
     cover.show();
+    if (!SettleUntil([&] { return Exposed(cover); })) {
+      run.setUpFault = "the covering window was not shown in 30 s";
+      return run;
+    }
     Settle();
-    cover.hide();
-    Settle();
+    {
+      // What it covered comes back with the exposes the server sends once it has gone.
+      const ExposeCounter exposes(cover.windowHandle());
+      cover.hide();
+      if (!SettleUntil([&] { return exposes.Count() > 0; })) {
+        run.setUpFault = "nothing was exposed in 30 s when the covering window went";
+        return run;
+      }
+      Settle();
+    }
     Keep(run, QStringLiteral("uncovered"));
 
     const QBackingStore* store = window->backingStore();
@@ -135,7 +174,12 @@ int main(int argc, char** argv) {
   const QString out = QString::fromLocal8Bit(argv[1]);
 
   const Run byX = DrawSaverRun(true);
-  const Run byQt = DrawSaverRun(false);
+  const Run byQt = byX.setUpFault == nullptr ? DrawSaverRun(false) : Run{};
+  for (const Run* run : {&byX, &byQt}) {
+    if (run->setUpFault == nullptr) continue;
+    std::fprintf(stderr, "%s\n", run->setUpFault);
+    return 2;
+  }
   if (!byX.drawnByX || byQt.drawnByX) {
     std::fprintf(stderr, "the X drawing path was %s\n", byX.drawnByX ? "used in the Qt run" : "not used");
     return 2;
