@@ -13,11 +13,18 @@ write_store '"Speed"=dword:00000000' '"Number"=dword:00000001'
 SAVER_PID=$!
 E2E_PIDS+=("$SAVER_PID")
 wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver window"
-# The bounding box of all that is not black, once something shows and the screen is
-# steady (a half-drawn screen could hide more): the board (360 x 460) alone.
-wait_until 30 screen_shows_something || fail "the saver shows nothing on the portrait screen"
-steady_shot "$E2E_TMP/portrait.png" || fail "no steady screenshot of the portrait screen"
-box=$(convert "$E2E_TMP/portrait.png" -format '%@' info:) || fail "no bounding box of the portrait screen"
+# The bounding box of all that is not black, once the board has been drawn (a screen
+# half drawn could hide more; the board steps once a second, so the screen is seldom
+# still for two screenshots): the board (360 x 460) alone.
+box=
+board_drawn() {
+  local width height
+  import -window root "$E2E_TMP/portrait.png" || return 1
+  box=$(convert "$E2E_TMP/portrait.png" -format '%@' info:) || return 1
+  IFS='x+' read -r width height _ <<<"$box"
+  [ "$width" -ge 250 ] && [ "$height" -ge 350 ]
+}
+wait_until 30 board_drawn || fail "no board on the portrait screen: $box"
 echo "portrait: shown $box"
 width=${box%%x*}
 rest=${box#*x}
