@@ -31,3 +31,16 @@ inline void Settle(int milliseconds = 300) {
   clock.start();
   while (clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
+
+// Serves events until `done()` holds, for at most `milliseconds` (however slow the
+// machine, a deadline only costs time when something is wrong); whether it held.
+template <typename Condition>
+bool SettleUntil(Condition done, int milliseconds = 30000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() >= milliseconds) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}

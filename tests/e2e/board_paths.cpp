@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -67,7 +68,28 @@ struct Run {
   std::vector<Shot> shots;
   bool drawnByX = false;
   bool backingStoreUsed = false;
+  const char* setUpFault = nullptr;  // what did not come about in time, if anything
 };
+
+// Counts the exposes the X server sends to windows other than `ignored`.
+class ExposeCounter final : public QObject {
+ public:
+  explicit ExposeCounter(const QWindow* ignored) : ignored_(ignored) { qApp->installEventFilter(this); }
+  ~ExposeCounter() override { qApp->removeEventFilter(this); }
+  int Count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() == QEvent::Expose && target != ignored_ && qobject_cast<QWindow*>(target) != nullptr) ++count_;
+    return false;
+  }
+
+ private:
+  const QWindow* ignored_;
+  int count_ = 0;
+};
+
+bool Exposed(const QWidget& widget) { return widget.windowHandle() != nullptr && widget.windowHandle()->isExposed(); }
 
 void Keep(Run& run, const QString& what) {
   const QImage screen = GrabScreen();
@@ -140,6 +162,11 @@ class HostWindow {
 void StepThrough(Run& run, Saver& saver) {
   Puzzle.PuzzleActive = true;
   run.drawnByX = static_cast<QtDrawGrid*>(QtWidgetOf(*saver.grid))->NativePainting();
+  // Shown, the board's own window too, however slow the machine; then its paints.
+  if (!SettleUntil([&] { return Exposed(*saver.window) && Exposed(*QtWidgetOf(*saver.grid)); })) {
+    run.setUpFault = "the saver's window was not shown in 30 s";
+    return;
+  }
   Settle();
   Keep(run, QStringLiteral("first board"));
 
@@ -174,9 +201,21 @@ void StepThrough(Run& run, Saver& saver) {
   cover.setPalette(white);
   cover.setAutoFillBackground(true);
   cover.show();
+  if (!SettleUntil([&] { return Exposed(cover); })) {
+    run.setUpFault = "the covering window was not shown in 30 s";
+    return;
+  }
   Settle();
-  cover.hide();
-  Settle();
+  {
+    // What it covered comes back with the exposes the server sends once it has gone.
+    const ExposeCounter exposes(cover.windowHandle());
+    cover.hide();
+    if (!SettleUntil([&] { return exposes.Count() > 0; })) {
+      run.setUpFault = "nothing was exposed in 30 s when the covering window went";
+      return;
+    }
+    Settle();
+  }
   Keep(run, QStringLiteral("uncovered"));
 
   const QBackingStore* store = saver.window->backingStore();
@@ -262,7 +301,12 @@ int main(int argc, char** argv) {
   std::printf("device pixel ratio %.2f\n", QGuiApplication::primaryScreen()->devicePixelRatio());
 
   const Run byX = DrawRun(true, hostSize);
-  const Run byQt = DrawRun(false, hostSize);
+  const Run byQt = byX.setUpFault == nullptr ? DrawRun(false, hostSize) : Run{};
+  for (const Run* run : {&byX, &byQt}) {
+    if (run->setUpFault == nullptr) continue;
+    std::fprintf(stderr, "%s\n", run->setUpFault);
+    return 2;
+  }
   if (!byX.drawnByX || byQt.drawnByX) {
     std::fprintf(stderr, "the X drawing path was %s\n", byX.drawnByX ? "used in the Qt run" : "not used");
     return 2;

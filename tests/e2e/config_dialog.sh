@@ -14,25 +14,23 @@ CZECH_TITLE="Nastavení pro Varnok Puzzle"
 # Starts the program with the given arguments, waits for its dialog titled $1 and for
 # the keyboard focus to reach it; sets DIALOG_PID and DIALOG_ID.
 open_dialog() {
-  local title=$1 i
+  local title=$1
   shift
   "$SSAVER" "$@" &
   DIALOG_PID=$!
   E2E_PIDS+=("$DIALOG_PID")
-  DIALOG_ID=$(wait_for_title "$title") || fail "no window titled '$title' (arguments: $*)"
-  for i in $(seq 1 50); do
-    [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$DIALOG_ID" ] && return 0
-    sleep 0.1
-  done
-  fail "the dialog did not get the keyboard focus"
+  DIALOG_ID=$(wait_for_title "$title" 30) || fail "no window titled '$title' (arguments: $*)"
+  wait_until 30 dialog_focused || fail "the dialog did not get the keyboard focus"
 }
+
+dialog_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$DIALOG_ID" ]; }
 
 # Presses a key and expects the program to end with exit code 0.
 close_with() {
   local key=$1 code
   xdotool key "$key"
   # Not in $(...): a subshell cannot collect the exit code of the parent's child.
-  wait_exit "$DIALOG_PID" 10 >"$E2E_TMP/exit-code" || fail "the dialog did not close on $key"
+  wait_exit "$DIALOG_PID" 30 >"$E2E_TMP/exit-code" || fail "the dialog did not close on $key"
   code=$(cat "$E2E_TMP/exit-code")
   [ "$code" = 0 ] || fail "exit code $code after $key"
 }

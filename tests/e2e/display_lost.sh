@@ -19,17 +19,6 @@ LD_PRELOAD=$FIXED_CLOCK "$GAME_SOLUTION" 5 >"$E2E_TMP/clicks" || fail "no soluti
 # its home on a 1024 x 768 screen, one "X Y" line a click.
 awk '!/^#/ { print 332 + 72 * $2 + 36, 154 + 92 * $1 + 46 }' "$E2E_TMP/clicks" >"$E2E_TMP/points"
 
-# Waits until command $2... succeeds, for up to $1 seconds.
-wait_until() {
-  local limit=$1 i
-  shift
-  for i in $(seq 1 $((limit * 5))); do
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
-}
-
 # The game's red frame at the board's home in screenshot $1.
 red_frame() { [ "$(convert "$1" -format '%[hex:p{330,152}]' info: | cut -c1-6)" = FF0000 ]; }
 
@@ -47,6 +36,10 @@ expect_kept_result() {
   [ "$(hex_bytes Score4)" = 160 ] || fail "$1: the 4 x 4 table was not stored"
 }
 
+# Whether the screenshot $2 differs from $1 in more than $3 pixels: typed letters show
+# (more than a blinking caret does), or one dialog took another's place.
+differs_by() { [ "$(differing_pixels "$1" "$2")" -gt "$3" ]; }
+
 # The end: exit code 1, and the last line on stderr, said once, says why.
 expect_error_end() {
   [ "$EXIT_CODE" = 1 ] || fail "$1: exit code $EXIT_CODE: $(cat "$2")"
@@ -61,9 +54,9 @@ LD_PRELOAD=$FIXED_CLOCK "$SSAVER" /s 2>"$E2E_TMP/stderr" &
 PID=$!
 E2E_PIDS+=("$PID")
 window=$(wait_for_window "^Varnok Puzzle") || fail "X11: no saver window"
-sleep 0.5
+wait_until 30 screen_shows_something || fail "X11: the saver's window shows nothing"
 xdotool key --window "$window" h
-wait_until 10 in_game || fail "X11: H did not start the game"
+wait_until 30 in_game || fail "X11: H did not start the game"
 windows() { xdotool search --onlyvisible --name '^Varnok Puzzle$' 2>/dev/null | wc -l; }
 before=$(windows)
 clicks=()
@@ -71,15 +64,23 @@ while read -r x y; do clicks+=(mousemove "$x" "$y" click 1); done <"$E2E_TMP/poi
 xdotool "${clicks[@]}"
 # The congratulation, a box titled as the program, closed with Enter.
 wait_until 30 eval '[ "$(windows)" -gt "$before" ]' || fail "X11: no congratulation after the solve"
-sleep 0.3
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+box_focused() {
+  local id
+  id=$(xdotool getwindowfocus) && [ "$id" != "$window" ] && [ "$(xdotool getwindowname "$id")" = "Varnok Puzzle" ]
+}
+wait_until 30 box_focused || fail "X11: the congratulation did not get the keyboard focus"
 xdotool key Return
-wait_for_title "You have top score" >/dev/null || fail "X11: no name dialog after the congratulation"
-sleep 0.3
+name_dialog=$(wait_for_title "You have top score" 30) || fail "X11: no name dialog after the congratulation"
+wait_until 30 focused "$name_dialog" || fail "X11: the name dialog did not get the keyboard focus"
+import -window root "$E2E_TMP/unnamed.png"
 xdotool type --delay 50 Eva
-sleep 0.5
+# The display goes once the dialog shows what was typed.
+name_shown() { import -window root "$E2E_TMP/named.png" && differs_by "$E2E_TMP/unnamed.png" "$E2E_TMP/named.png" 60; }
+wait_until 30 name_shown || fail "X11: the name dialog does not show the letters typed"
 kill -KILL "$XVFB"
 wait "$XVFB" 2>/dev/null || true
-wait_exit "$PID" 20 >/dev/null || fail "X11: the program still runs 20 s after its display went"
+wait_exit "$PID" 30 >/dev/null || fail "X11: the program still runs 30 s after its display went"
 expect_kept_result X11
 expect_error_end X11 "$E2E_TMP/stderr"
 echo "X11: the result kept with the name typed so far, exit code 1"
@@ -92,35 +93,39 @@ SWAY=${SWAYSOCK%.sock}
 SWAY=${SWAY##*.}  # sway-ipc.UID.PID.sock
 start_program LD_PRELOAD="$WL_DIR/bin/fixed_clock.so" "$PROGRAM" /s
 wait_for_sway_window "Varnok Puzzle" || fail "Wayland: no saver window"
-sleep 0.5
+board_shown() { [ "$(lit_part "$(shot HEADLESS-1 saver)")" != 0 ]; }
+wait_until 30 board_shown || fail "Wayland: the saver shows nothing"
 # The game's dialogs are drawn inside the full-screen window here, where sway keeps the
 # keyboard: each shows a title bar in the style's highlight colour, which the board has not.
 HIGHLIGHT="#308cc6"  # Qt's Fusion style, Qt's own on Wayland
-title_bar_shown() {
-  local pixels
-  pixels=$(convert "$(shot HEADLESS-1 dialog)" -fill black +opaque "$HIGHLIGHT" \
-    -fill white -opaque "$HIGHLIGHT" -format '%[fx:round(mean*w*h)]' info:)
-  [ "$pixels" -gt 1000 ]
+title_bar_pixels() {
+  convert "$(shot HEADLESS-1 dialog)" -fill black +opaque "$HIGHLIGHT" \
+    -fill white -opaque "$HIGHLIGHT" -format '%[fx:round(mean*w*h)]' info:
 }
+title_bar_shown() { local n; n=$(title_bar_pixels) && [ "$n" -gt 1000 ]; }
+title_bar_gone() { local n; n=$(title_bar_pixels) && [ "$n" -le 1000 ]; }
 keys h
-wait_until 10 eval 'red_frame "$(shot HEADLESS-1 game)"' || fail "Wayland: H did not start the game"
-! title_bar_shown || fail "Wayland: the game shows the dialogs' highlight colour before the solve"
+wait_until 30 eval 'red_frame "$(shot HEADLESS-1 game)"' || fail "Wayland: H did not start the game"
+title_bar_gone || fail "Wayland: the game shows the dialogs' highlight colour before the solve"
 while read -r x y; do
   echo "move $x $y 1024 768"
   echo click
 done <"$E2E_TMP/points" >&"$POINTER_FD"
 # The congratulation, closed with Return; then the name dialog, which takes the typing.
 wait_until 60 title_bar_shown || fail "Wayland: no congratulation after the solve"
-sleep 0.5
+# A dialog drawn in the window has the keys from its first paint on.
+cp "$WL_DIR/dialog.png" "$WL_DIR/congratulation.png"
 keys -k Return
-sleep 1
-wait_until 20 title_bar_shown || fail "Wayland: no name dialog after the congratulation"
-sleep 0.5
+# The name dialog in the congratulation's place: the screen changes, and a title bar shows.
+name_dialog_shown() { title_bar_shown && differs_by "$WL_DIR/congratulation.png" "$WL_DIR/dialog.png" 1000; }
+wait_until 30 name_dialog_shown || fail "Wayland: no name dialog after the congratulation"
+cp "$WL_DIR/dialog.png" "$WL_DIR/unnamed.png"
 keys Eva
-sleep 0.5
+name_shown() { differs_by "$WL_DIR/unnamed.png" "$(shot HEADLESS-1 named)" 60; }
+wait_until 30 name_shown || fail "Wayland: the name dialog does not show the letters typed"
 kill -KILL "$SWAY"
 wait "$SWAY" 2>/dev/null || true
-wait_exit "$PROGRAM_PID" 20 >/dev/null || fail "Wayland: the program still runs 20 s after its display went"
+wait_exit "$PROGRAM_PID" 30 >/dev/null || fail "Wayland: the program still runs 30 s after its display went"
 XDG_CONFIG_HOME=$WL_DIR/config expect_kept_result Wayland
 expect_error_end Wayland "$E2E_TMP/stderr"
 echo "Wayland: the result kept with the name typed so far, exit code 1"

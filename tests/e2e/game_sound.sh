@@ -17,13 +17,15 @@ start_sound_recording "$E2E_TMP/recording.raw"
 start_saver "$SSAVER"
 
 xdotool key h
-sleep 6
+wait_until 30 in_game || fail "H did not start the game"
+# PIVO has been played and has ended before the first click.
+wait_for_sounds "$E2E_TMP/recording.raw" "$sounds" 0 1
 # The 5 x 5 board at home (332, 154) with the hole bottom right: the tile left of it.
-xdotool mousemove 588 570 click 1
-sleep 0.7
+slide_tile 4 3 || fail "the click did not slide the tile left of the hole"
+wait_for_sounds "$E2E_TMP/recording.raw" "$sounds" 1 1
 # The next tile to the left, clicked twice: a slide, then a click on the hole.
 xdotool mousemove 516 570 click --repeat 2 --delay 10 1
-sleep 0.7
+wait_for_sounds "$E2E_TMP/recording.raw" "$sounds" 2 2
 stop_sound_recording
 leave_with_escape
 

@@ -20,26 +20,30 @@ E2E_PIDS+=("$PID")
 
 # Bounding box of what is not black: the board.
 board_box() {
-  import -window root "$E2E_TMP/shot.png"
+  import -window root "$E2E_TMP/shot.png" || return 1
   convert "$E2E_TMP/shot.png" -fill white +opaque black -bordercolor black -border 1 \
     -format '%@' info: 2>/dev/null
 }
-first=
-for i in $(seq 1 50); do
-  first=$(board_box)
-  case $first in 3[0-9][0-9]x4[0-9][0-9]+*) break ;; esac
-  sleep 0.2
-done
+# Whether a board-sized box shows, the same in two screenshots in a row (a board half
+# drawn is not taken for one at another place); BOX is what shows.
+BOX=
+board_shown() {
+  local before
+  BOX=$(board_box) || return 1
+  before=$BOX
+  BOX=$(board_box) || return 1
+  [ "$BOX" = "$before" ] || return 1
+  case $BOX in 3[0-9][0-9]x4[0-9][0-9]+*) ;; *) return 1 ;; esac
+}
+wait_until 30 board_shown || fail "no board: $BOX"
+first=$BOX
 echo "first board: $first"
-case $first in 3[0-9][0-9]x4[0-9][0-9]+*) ;; *) fail "no board: $first" ;; esac
 
-# The whole picture, then a board elsewhere: within 40 s (about 16 s are needed).
-for i in $(seq 1 80); do
-  sleep 0.5
-  now=$(board_box)
-  case $now in 3[0-9][0-9]x4[0-9][0-9]+*) [ "$now" != "$first" ] && break ;; esac
-done
-echo "board after $((i / 2)) s: $now"
-[ "$now" != "$first" ] || fail "no next puzzle after the first one was solved"
+# The whole picture, then a board elsewhere: about 16 s are needed, so a deadline of 90 s
+# leaves a slow machine's timers room.
+started=$(date +%s)
+next_board_shown() { board_shown && [ "$BOX" != "$first" ]; }
+wait_until 90 next_board_shown || fail "no next puzzle after the first one was solved: $BOX"
+echo "board after $(($(date +%s) - started)) s: $BOX"
 kill -0 "$PID" || fail "the program ended: $(cat "$E2E_TMP/stderr")"
 echo "PASS"

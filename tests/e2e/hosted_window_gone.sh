@@ -15,7 +15,6 @@ start_xvfb 1024x768
 # Every window mapped as a child of the root, as the X server reports it.
 xev -root -event substructure >"$E2E_TMP/maps.log" 2>&1 &
 E2E_PIDS+=($!)
-sleep 0.3
 HOST_IDS=()
 
 # Makes a host window; WINDOW is its id, HOST_IN and HOST_OUT its input and output.
@@ -36,9 +35,24 @@ end_host_window() {
   wait "$HOSTPROC_PID" 2>/dev/null || true
 }
 
+# Maps a host window and waits until xev has reported it: xev then watches, and has
+# reported every map before this one (the X server sends them in order). xev may not
+# watch yet when the first is mapped: another is made every 2 s, for up to 30 s.
+xev_reported_map() { grep -A 1 "^MapNotify" "$E2E_TMP/maps.log" | grep -q "window $1,"; }
+xev_sync() {
+  local deadline=$(($(date +%s%N) + 30000000000)) seen=0
+  while [ "$seen" = 0 ] && [ "$(date +%s%N)" -lt "$deadline" ]; do
+    make_host_window
+    wait_until 2 xev_reported_map "${HOST_IDS[-1]}" && seen=1
+    end_host_window
+  done
+  [ "$seen" = 1 ] || fail "xev did not report a window mapped at the top level in 30 s"
+}
+xev_sync
+
 # The run ended with 0, or with 2 and exactly one line on stderr.
 check_ending() {
-  wait_exit "$1" 10 >/dev/null || fail "$2: still running 10 s later"
+  wait_exit "$1" 30 >/dev/null || fail "$2: still running 30 s later"
   local lines
   lines=$(wc -l <"$E2E_TMP/stderr")
   case $EXIT_CODE in
@@ -76,7 +90,7 @@ check_ending "$pid" "a pixmap"
 end_host_window
 
 # ---- no window but the hosts was ever mapped at the top level ----------------------------
-sleep 0.3
+xev_sync
 mapped=$(awk '/^MapNotify/ { on = 1; next } on && /window 0x/ {
     for (i = 1; i <= NF; i++) if ($i == "window") { w = $(i + 1); sub(/,$/, "", w); print w }
     on = 0 }' "$E2E_TMP/maps.log" | sort -u)

@@ -38,7 +38,12 @@ kill "$CONFIG"
 "$SSAVER" -root 2>"$E2E_TMP/hosted.err" &
 HOSTED=$!
 E2E_PIDS+=("$HOSTED")
-sleep 1.5
+# The hosted mode draws on the root window, under the saver: nothing to see. A second
+# saver would end before it sets up its display; this one has passed that point once Qt
+# has loaded its X platform plugin, and must still run a moment later.
+platform_loaded() { grep -q 'libqxcb' "/proc/$HOSTED/maps"; }
+wait_until 30 eval 'platform_loaded || ! kill -0 "$HOSTED"' || fail "-root did not start up in 30 s"
+sleep 0.5
 kill -0 "$HOSTED" 2>/dev/null || fail "-root ended while /s runs: $(cat "$E2E_TMP/hosted.err")"
 kill "$HOSTED"
 
@@ -49,12 +54,12 @@ OTHER=$!
 E2E_PIDS+=("$OTHER")
 wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver on the second display"
 kill -TERM "$OTHER"
-wait_exit "$OTHER" 5 >/dev/null || fail "the saver on the second display did not end"
+wait_exit "$OTHER" 30 >/dev/null || fail "the saver on the second display did not end"
 export DISPLAY=$FIRST_DISPLAY
 
 # The first leaves as a user makes it leave; the next one runs.
 xdotool key x
-wait_exit "$FIRST" 5 >/dev/null || fail "the first saver did not leave on a key"
+wait_exit "$FIRST" 30 >/dev/null || fail "the first saver did not leave on a key"
 start_saver "$SSAVER"
 SECOND=$SAVER_PID
 # Killed, it holds nothing either.
@@ -62,7 +67,7 @@ kill -KILL "$SECOND"
 wait "$SECOND" 2>/dev/null || true
 start_saver "$SSAVER"
 kill -TERM "$SAVER_PID"
-wait_exit "$SAVER_PID" 5 >/dev/null || fail "the last saver did not end"
+wait_exit "$SAVER_PID" 30 >/dev/null || fail "the last saver did not end"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
 
 # A runtime folder others may write in (1777), where another user (nobody, when root runs
@@ -80,13 +85,19 @@ fi
 "${as_other[@]}" bash -c 'exec 9<>"$1" && flock 9 && exec sleep 60' _ "$lock" >/dev/null 2>&1 &
 HOLDER=$!
 E2E_PIDS+=("$HOLDER")
-for i in $(seq 1 50); do [ -e "$lock" ] && break; sleep 0.1; done
-sleep 0.2
-kill -0 "$HOLDER" 2>/dev/null && [ -e "$lock" ] || fail "the other user could not take the lock"
+# Held once this test cannot take it either (flock's exit code 75 for "held", not any
+# failure to open it).
+lock_held() {
+  local code=0
+  (exec 9<"$lock" && flock -n -E 75 9) || code=$?
+  [ "$code" = 75 ]
+}
+wait_until 30 eval 'lock_held || ! kill -0 "$HOLDER"' || true
+kill -0 "$HOLDER" 2>/dev/null && lock_held || fail "the other user could not take the lock"
 XDG_RUNTIME_DIR=$shared start_saver "$SSAVER"
 kill -0 "$SAVER_PID" 2>/dev/null || fail "a lock held by another user in a shared folder kept the saver out"
 [ "$(grep -c "without its one-copy lock" "$E2E_TMP/stderr")" = 1 ] &&
   [ "$(wc -l <"$E2E_TMP/stderr")" = 1 ] || fail "not one line about the folder: $(cat "$E2E_TMP/stderr")"
 kill -TERM "$SAVER_PID"
-wait_exit "$SAVER_PID" 5 >/dev/null || fail "the saver in the shared folder did not end"
+wait_exit "$SAVER_PID" 30 >/dev/null || fail "the saver in the shared folder did not end"
 echo "PASS"

@@ -13,20 +13,21 @@ STATE=${X_SAVER_STATE:-$(dirname "$PROGRAM")/tests/x_saver_state}
 start_xvfb 1024x768
 xset s 2 2
 xset s activate
-[ "$("$STATE")" = on ] || fail "the X server's screen saver did not come on"
+x_saver_is() { [ "$("$STATE")" = "$1" ]; }
+wait_until 30 x_saver_is on || fail "the X server's screen saver did not come on"
 
 "$PROGRAM" /s 2>"$E2E_TMP/stderr" &
 PID=$!
 E2E_PIDS+=("$PID")
 wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver window"
-sleep 0.5
-[ "$("$STATE")" = off ] || fail "the X server's blank stays over the saver"
-sleep 3
+wait_until 30 x_saver_is off || fail "the X server's blank stays over the saver"
+# The X server would blank again after 2 s without input: a window of twice that, from
+# the moment the saver had turned the blank off, in which it must not come back.
+sleep 4
 [ "$("$STATE")" = off ] || fail "the X server's blank came back over the saver"
 kill -0 "$PID" || fail "the saver ended"
 kill -TERM "$PID"
-wait_exit "$PID" 5 >/dev/null || fail "still running after SIGTERM"
+wait_exit "$PID" 30 >/dev/null || fail "still running after SIGTERM"
 # Once the saver has ended, the X server's own saver works as before.
-sleep 3
-[ "$("$STATE")" = on ] || fail "the X server's screen saver stays suspended after the saver"
+wait_until 30 x_saver_is on || fail "the X server's screen saver stays suspended after the saver"
 echo "PASS"

@@ -11,25 +11,36 @@ PROGRAM=$1
 
 start_xvfb 1024x768
 
-# Sends signal $1 to PID and waits for the end; TOOK is the time in ms.
+# Sends signal $1 to PID and waits for the end (for up to 30 s: a busy machine may take
+# its time); TOOK is the time in ms.
 signal_and_wait() {
   local start
   start=$(date +%s%N)
   kill "-$1" "$PID"
-  while kill -0 "$PID" 2>/dev/null && [ $(( ($(date +%s%N) - start) / 1000000 )) -lt 5000 ]; do
+  while kill -0 "$PID" 2>/dev/null && [ $(( ($(date +%s%N) - start) / 1000000 )) -lt 30000 ]; do
     sleep 0.005
   done
   TOOK=$(( ($(date +%s%N) - start) / 1000000 ))
-  wait_exit "$PID" 1 >/dev/null || fail "still running 5 s after SIG$1"
+  wait_exit "$PID" 1 >/dev/null || fail "still running 30 s after SIG$1"
 }
+
+# Waits until the saver started as PID shows its board: it is up, its handlers in place.
+wait_for_board() {
+  wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver window"
+  wait_until 30 screen_shows_something || fail "the saver's window shows nothing"
+}
+
+# Waits until the keyboard focus is on window $1.
+focus_on() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# Whether the settings dialog of PID shows its error box: a second window of the process.
+error_box_shown() { [ "$(xdotool search --onlyvisible --pid "$PID" 2>/dev/null | wc -l)" -ge 2 ]; }
 
 for signal in TERM INT HUP; do
   rm -rf "$XDG_CONFIG_HOME/varnok-puzzle"
   "$PROGRAM" /s 2>"$E2E_TMP/stderr" &
   PID=$!
   E2E_PIDS+=("$PID")
-  wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver window"
-  sleep 0.5
+  wait_for_board
   signal_and_wait "$signal"
   echo "saver, SIG$signal to exit: $TOOK ms, exit code $EXIT_CODE"
   [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after SIG$signal: $(cat "$E2E_TMP/stderr")"
@@ -45,11 +56,11 @@ rm -rf "$XDG_CONFIG_HOME/varnok-puzzle"
 PID=$!
 E2E_PIDS+=("$PID")
 window=$(wait_for_window "^Varnok Puzzle") || fail "no saver window"
-sleep 0.5
+wait_for_board
 xdotool key --window "$window" h
-sleep 0.5
+wait_until 30 in_game || fail "H did not start the game"
 xdotool key --window "$window" t
-sleep 1
+wait_for_title "Puzzle5 - Top 5" 30 >/dev/null || fail "T showed no top five"
 signal_and_wait TERM
 echo "game with the top five open, SIGTERM to exit: $TOOK ms, exit code $EXIT_CODE"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after SIGTERM in the game"
@@ -60,7 +71,7 @@ rm -rf "$XDG_CONFIG_HOME/varnok-puzzle"
 "$PROGRAM" /c 2>"$E2E_TMP/stderr" &
 PID=$!
 E2E_PIDS+=("$PID")
-sleep 1.5
+wait_for_window "^Settings for Varnok Puzzle" >/dev/null || fail "no settings dialog"
 signal_and_wait TERM
 echo "settings dialog, SIGTERM to exit: $TOOK ms, exit code $EXIT_CODE"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after SIGTERM in the settings dialog"
@@ -74,10 +85,10 @@ for how in TERM key; do
   PID=$!
   E2E_PIDS+=("$PID")
   window=$(wait_for_window "^Varnok Puzzle") || fail "no saver window"
-  sleep 0.5
+  wait_for_board
   if [ "$how" = key ]; then
     xdotool key --window "$window" space
-    wait_exit "$PID" 5 >/dev/null || fail "a key did not end the saver"
+    wait_exit "$PID" 30 >/dev/null || fail "a key did not end the saver"
   else
     signal_and_wait "$how"
   fi
@@ -100,14 +111,11 @@ for signal in TERM INT HUP; do
   PID=$!
   E2E_PIDS+=("$PID")
   dialog=$(wait_for_window "^Settings for Varnok Puzzle") || fail "no settings dialog"
-  sleep 0.5
+  wait_until 30 focus_on "$dialog" || fail "the settings dialog did not get the keyboard focus"
   xdotool key --window "$dialog" Return
-  for i in $(seq 1 50); do
-    grep -q "Failed to set data for 'Speed'" "$E2E_TMP/stderr" && break
-    sleep 0.1
-  done
-  grep -q "Failed to set data for 'Speed'" "$E2E_TMP/stderr" || fail "no error after OK: $(cat "$E2E_TMP/stderr")"
-  sleep 0.5
+  wait_until 30 grep -q "Failed to set data for 'Speed'" "$E2E_TMP/stderr" ||
+    fail "no error after OK: $(cat "$E2E_TMP/stderr")"
+  wait_until 30 error_box_shown || fail "no error box after OK"
   kill -0 "$PID" 2>/dev/null || fail "the program ended before the signal, with the box open"
   signal_and_wait "$signal"
   echo "settings dialog with its error box, SIG$signal to exit: $TOOK ms, exit code $EXIT_CODE"

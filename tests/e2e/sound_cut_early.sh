@@ -16,7 +16,7 @@ sounds="$(cd "$(dirname "$0")/../../resources/sounds" && pwd)"
 start_sound_recording "$E2E_TMP/recording.raw"
 timeout 60 "$player" POSUN 10 BLBE 800 POSUN POSUN >"$E2E_TMP/player.log" 2>&1 ||
   fail "wave_player failed: $(cat "$E2E_TMP/player.log")"
-sleep 0.5
+wait_for_sounds "$E2E_TMP/recording.raw" "$sounds" 3 1
 stop_sound_recording
 cat "$E2E_TMP/player.log"
 

@@ -31,7 +31,7 @@ start_sound_recording "$E2E_TMP/recording.raw"
 
 timeout 60 "$player" POSUN 700 PIVO 1500 POSUN 700 BLBE >"$E2E_TMP/player.log" 2>&1 ||
   fail "wave_player failed: $(cat "$E2E_TMP/player.log")"
-sleep 0.5
+wait_for_sounds "$E2E_TMP/recording.raw" "$sounds" 2 2
 stop_sound_recording
 
 hear_sounds "$E2E_TMP/recording.raw" "$sounds"

@@ -24,24 +24,25 @@ white_part() {
 lit_part() {
   convert "$1" -crop "$2" +repage -fill white +opaque black -format '%[fx:mean]' info:
 }
-shot() { import -window root "$E2E_TMP/$1.png"; echo "$E2E_TMP/$1.png"; }
+shot() { import -window root "$E2E_TMP/$1.png" && echo "$E2E_TMP/$1.png"; }
+# Whether the screenshot $1 (taken now) shows no white on the monitors at areas $2...
+covers() {
+  local file area
+  file=$(shot "$1") || return 1
+  shift
+  for area in "$@"; do [ "$(white_part "$file" "$area")" = 0 ] || return 1; done
+}
 
 # ---- one monitor, then a second added while the saver runs -----------------------------
 "$PROGRAM" /s 2>"$E2E_TMP/stderr" &
 SAVER_PID=$!
 E2E_PIDS+=("$SAVER_PID")
 wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver window"
-sleep 1
+wait_until 30 covers first "$PRIMARY" || fail "the saver does not cover the primary monitor"
 set_dummy_monitor DUMMY1 800 600 1024 0
-sleep 1.5
 
-covered=0
-for i in $(seq 1 30); do
-  s=$(shot both)
-  [ "$(white_part "$s" "$SECOND")" = 0 ] && { covered=1; break; }
-  sleep 0.2
-done
-[ "$covered" = 1 ] || fail "the monitor added while the saver runs still shows the desktop"
+wait_until 30 covers both "$SECOND" || fail "the monitor added while the saver runs still shows the desktop"
+s=$E2E_TMP/both.png
 [ "$(lit_part "$s" "$SECOND")" = 0 ] || fail "the second monitor is not all black"
 [ "$(white_part "$s" "$PRIMARY")" = 0 ] || fail "the primary monitor shows the desktop"
 lit=$(lit_part "$s" "$PRIMARY")
@@ -55,7 +56,7 @@ for at in "1300 300" "1350 320" "1400 340" "1450 360"; do
   xdotool mousemove $at
   sleep 0.3
 done
-wait_exit "$SAVER_PID" 5 >/dev/null || fail "mouse movement over the second monitor did not end the saver"
+wait_exit "$SAVER_PID" 30 >/dev/null || fail "mouse movement over the second monitor did not end the saver"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE: $(cat "$E2E_TMP/stderr")"
 
 # ---- started with two monitors: both covered from the start ------------------------------
@@ -63,11 +64,12 @@ wait_exit "$SAVER_PID" 5 >/dev/null || fail "mouse movement over the second moni
 SAVER_PID=$!
 E2E_PIDS+=("$SAVER_PID")
 wait_for_window "^Varnok Puzzle" >/dev/null || fail "no saver window"
-sleep 1.5
-s=$(shot start)
-[ "$(white_part "$s" "$SECOND")" = 0 ] || fail "the second monitor shows the desktop at start"
-[ "$(white_part "$s" "$PRIMARY")" = 0 ] || fail "the primary monitor shows the desktop at start"
+if ! wait_until 30 covers start "$PRIMARY" "$SECOND"; then
+  s=$E2E_TMP/start.png
+  [ "$(white_part "$s" "$SECOND")" = 0 ] || fail "the second monitor shows the desktop at start"
+  fail "the primary monitor shows the desktop at start"
+fi
 kill -TERM "$SAVER_PID"
-wait_exit "$SAVER_PID" 5 >/dev/null || fail "still running after SIGTERM"
+wait_exit "$SAVER_PID" 30 >/dev/null || fail "still running after SIGTERM"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after SIGTERM"
 echo "PASS"

@@ -25,23 +25,26 @@ copies() {
 }
 
 wait_for_sway_window "Varnok Puzzle" || fail "swayidle started no saver"
-sleep 1
+one_copy() { [ "$(copies | wc -w)" = 1 ]; }
+wait_until 30 one_copy || fail "expected one saver, found: $(copies)"
 first=$(copies)
-[ "$(echo "$first" | wc -w)" = 1 ] || fail "expected one saver, found: $first"
 
 pointer move 650 550  # not yet activity: the saver stays, the idle timer starts again
+# The next timeout (2 s on) starts a second /s, which must end at once with exit 0;
+# meanwhile count the copies seen at once. Up to 30 s for that end to be reported.
 most=1
-for i in $(seq 1 50); do  # five seconds: two and a half timeouts
+second_ended() {
+  local now
   now=$(copies | wc -w)
   [ "$now" -gt "$most" ] && most=$now
-  sleep 0.1
-done
-grep -q '^ended 0$' "$WL_DIR/idle.log" 2>/dev/null || fail "no second /s ran and ended with exit 0"
+  grep -q '^ended 0$' "$WL_DIR/idle.log" 2>/dev/null
+}
+wait_until 30 second_ended || fail "no second /s ran and ended with exit 0: $(cat "$WL_DIR/idle.log" 2>/dev/null)"
 [ "$(copies)" = "$first" ] || fail "the saver running now is not the first one: $(copies)"
 echo "most copies seen at once: $most"
 [ "$most" -le 2 ] || fail "$most copies ran at once"
 
 keys x
-for i in $(seq 1 50); do [ -z "$(copies)" ] && break; sleep 0.1; done
-[ -z "$(copies)" ] || fail "the saver did not leave on a key"
+no_copies() { [ -z "$(copies)" ]; }
+wait_until 30 no_copies || fail "the saver did not leave on a key"
 echo "PASS"

@@ -22,25 +22,28 @@ cursor_shows_at HEADLESS-1 1000 740 || fail "the pointer is not seen over the de
 # Checks what the outputs show; $1 names the case. Sets AWAY_X, a column of the primary
 # output away from the board.
 check_covered() {
-  local first second lit board try
-  # A window may take a moment to settle full screen where it belongs.
-  for try in $(seq 1 10); do
-    first=$(shot HEADLESS-1 first)
+  local first board fault=
+  # What is wrong with the outputs now, nothing when all is right.
+  covered_fault() {
+    local lit second
+    first=$(shot HEADLESS-1 first) || { echo "no screenshot"; return; }
     second=
-    [ -n "${TWO_OUTPUTS:-}" ] && second=$(shot HEADLESS-2 second)
-    [ "$(desktop_part "$first")" = 0 ] && { [ -z "$second" ] || [ "$(desktop_part "$second")" = 0 ]; } && break
-    sleep 0.3
-  done
+    [ -n "${TWO_OUTPUTS:-}" ] && { second=$(shot HEADLESS-2 second) || { echo "no screenshot"; return; }; }
+    [ "$(desktop_part "$first")" = 0 ] || { echo "the primary output shows the desktop"; return; }
+    lit=$(lit_part "$first")
+    awk -v l="$lit" 'BEGIN { exit !(l > 0.1 && l < 0.3) }' || { echo "no board on the primary output ($lit lit)"; return; }
+    if [ -n "$second" ]; then
+      [ "$(desktop_part "$second")" = 0 ] || { echo "the second output shows the desktop"; return; }
+      [ "$(lit_part "$second")" = 0 ] || { echo "the second output is not all black"; return; }
+    fi
+  }
+  covered() { fault=$(covered_fault) && [ -z "$fault" ]; }
+  # A window may take a while to settle full screen where it belongs on a busy machine.
+  wait_until 30 covered || fail "$1: $fault"
+  first=$WL_DIR/first.png
   board=$(convert "$first" -fill white +opaque black -format '%@' info:)
   AWAY_X=1000
-  awk -v b="$board" 'BEGIN { split(b, p, /[x+]/); exit !(p[3] + p[1] / 2 >= 512) }' && AWAY_X=20
-  [ "$(desktop_part "$first")" = 0 ] || fail "$1: the primary output shows the desktop"
-  lit=$(lit_part "$first")
-  awk -v l="$lit" 'BEGIN { exit !(l > 0.1 && l < 0.3) }' || fail "$1: no board on the primary output ($lit lit)"
-  if [ -n "$second" ]; then
-    [ "$(desktop_part "$second")" = 0 ] || fail "$1: the second output shows the desktop"
-    [ "$(lit_part "$second")" = 0 ] || fail "$1: the second output is not all black"
-  fi
+  if awk -v b="$board" 'BEGIN { split(b, p, /[x+]/); exit !(p[3] + p[1] / 2 >= 512) }'; then AWAY_X=20; fi
 }
 
 run_case() {
@@ -58,7 +61,6 @@ run_case() {
   [ "$platform" = wayland ] && [ "$outputs" = 2 ] && [ "$action" = H ] && pointer move 1300 300
   start_program "${settings[@]}" "$PROGRAM" /s
   wait_for_sway_window "Varnok Puzzle" || fail "$name: no saver window"
-  sleep 1.5
   check_covered "$name"
   ! cursor_shows_at HEADLESS-1 1000 740 || fail "$name: the pointer shows over the saver at start"
   # The first move after the start is never activity: natively it gives the first
@@ -68,10 +70,12 @@ run_case() {
   # it, or over the second output.
   local moves=("$AWAY_X 100" "$AWAY_X 300" "$AWAY_X 500")
   [ "$outputs" = 2 ] && moves=("1300 300" "1350 320" "1400 340")
+  # A move that must not end the saver is judged once the compositor has passed it on
+  # and the saver has drawn two more steps: it has had its chance to act on it.
   if [ "$action" != H ]; then
     pointer move ${moves[0]}
-    sleep 0.3
-    kill -0 "$PROGRAM_PID" 2>/dev/null || fail "$name: the first move ended the saver"
+    pointer_sync || fail "$name: the pointer client did not answer"
+    runs_on_after_two_steps HEADLESS-1 || fail "$name: the first move ended the saver"
     if [ "$outputs" = 2 ]; then
       ! cursor_shows_at HEADLESS-2 276 300 || fail "$name: the pointer shows over the second output"
     fi
@@ -80,35 +84,34 @@ run_case() {
     moves)
       pointer move ${moves[1]}
       if [ "$platform" = wayland ]; then
-        sleep 0.3
-        kill -0 "$PROGRAM_PID" 2>/dev/null || fail "$name: the forgiven move ended the saver"
+        pointer_sync || fail "$name: the pointer client did not answer"
+        runs_on_after_two_steps HEADLESS-1 || fail "$name: the forgiven move ended the saver"
         pointer move ${moves[2]}
       else
         # Whether Xwayland reported the resting place before the first move depends on
         # how soon the window was mapped: if it did not, this move was the forgiven one.
-        local i
-        for i in $(seq 1 10); do kill -0 "$PROGRAM_PID" 2>/dev/null || break; sleep 0.1; done
-        kill -0 "$PROGRAM_PID" 2>/dev/null && pointer move ${moves[2]}
+        # Either way the saver ends: with this move, or with the next one.
+        pointer_sync || fail "$name: the pointer client did not answer"
+        runs_on_after_two_steps HEADLESS-1 && pointer move ${moves[2]}
       fi
       ;;
     click) pointer click ;;
     X) keys x ;;
     H)
       keys h
-      # The game's red frames, within 5 s of the key (the pointer stays where it is).
-      local game red=0 until=$((SECONDS + 5))
-      while :; do
-        kill -0 "$PROGRAM_PID" 2>/dev/null || fail "$name: H ended the saver"
-        game=$(shot HEADLESS-1 game)
-        red=$(convert "$game" -fill black +opaque red -fill white -opaque red -format '%[fx:mean]' info:)
-        [ "$red" != 0 ] || [ "$SECONDS" -ge "$until" ] && break
-        sleep 0.2
-      done
-      [ "$red" != 0 ] || fail "$name: H showed no game within 5 s (no red frames)"
+      game_shown() {
+        local game
+        game=$(shot HEADLESS-1 game) || return 1
+        [ "$(convert "$game" -fill black +opaque red -fill white -opaque red -format '%[fx:mean]' info:)" != 0 ]
+      }
+      # Within 15 s of the key, on a busy machine too: a game that waits for the pointer to
+      # come to its output takes far longer.
+      wait_until 15 eval 'game_shown || ! kill -0 "$PROGRAM_PID"' || fail "$name: H showed no game within 15 s (no red frames)"
+      kill -0 "$PROGRAM_PID" 2>/dev/null || fail "$name: H ended the saver"
       keys -k Escape
       ;;
   esac
-  wait_exit "$PROGRAM_PID" 10 >/dev/null || fail "$name: the saver did not end"
+  wait_exit "$PROGRAM_PID" 30 >/dev/null || fail "$name: the saver did not end"
   [ "$EXIT_CODE" = 0 ] || fail "$name: exit code $EXIT_CODE: $(cat "$E2E_TMP/stderr")"
 }
 

@@ -19,24 +19,22 @@ for row in "96 3[0-9][0-9]x4[0-9][0-9]+*" "192 71[0-9]x91[0-9]+*"; do
   echo "--- Xft.dpi $dpi"
   echo "Xft.dpi: $dpi" | xrdb -merge
   as_xscreensaver_user xscreensaver-command -activate >/dev/null || fail "the daemon refused to activate"
+  # The program by its own path, a copy in this test's folder: no other test's run.
+  hosted_pid() { PID=$(pgrep -f "^$XSS_SHARED/varnok-puzzle -root" | head -n 1) && [ -n "$PID" ]; }
   PID=
-  for i in $(seq 1 100); do
-    PID=$(pgrep -f "^$XSS_SHARED/varnok-puzzle -root" | head -n 1 || true)
-    [ -n "$PID" ] && break
-    sleep 0.1
-  done
-  [ -n "$PID" ] || fail "the daemon did not start the program: $(tail -n 5 "$E2E_TMP/daemon.log")"
+  wait_until 30 hosted_pid || fail "the daemon did not start the program: $(tail -n 5 "$E2E_TMP/daemon.log")"
   echo "hosted program: $PID, running as user $(ps -o uid= -p "$PID" | tr -d ' ')"
 
   # The board in the daemon's black window: a board-sized picture on black, no white.
-  box=
-  for i in $(seq 1 50); do
-    import -window root "$E2E_TMP/shot.png"
+  box= white=
+  board_shown() {
+    import -window root "$E2E_TMP/shot.png" || return 1
     box=$(convert "$E2E_TMP/shot.png" -fill white +opaque black -bordercolor black -border 1 -format '%@' info: 2>/dev/null)
     white=$(convert "$E2E_TMP/shot.png" -fill black +opaque white -format '%[fx:mean]' info:)
-    case $box in $board) [ "$white" = 0 ] && break ;; esac
-    sleep 0.2
-  done
+    case $box in $board) [ "$white" = 0 ] ;; *) return 1 ;; esac
+  }
+  # The last try's box and white part tell what went wrong.
+  wait_until 30 board_shown || true
   echo "board: $box (white part of the screen: $white)"
   case $box in $board) ;; *) fail "no board of $board on the daemon's screen: $box" ;; esac
   [ "$white" = 0 ] || fail "the desktop still shows: $white of the screen is white"
@@ -55,6 +53,6 @@ for row in "96 3[0-9][0-9]x4[0-9][0-9]+*" "192 71[0-9]x91[0-9]+*"; do
   [ "$children" -ge 1 ] || fail "nothing of ours inside the daemon's window"
 
   as_xscreensaver_user xscreensaver-command -deactivate >/dev/null || fail "the daemon refused to deactivate"
-  process_gone "$PID" 5 || fail "the program still runs after the daemon deactivated"
+  process_gone "$PID" 30 || fail "the program still runs after the daemon deactivated"
 done
 echo "PASS"

@@ -445,3 +445,58 @@ CONF
 # Runs a command as XScreenSaver's user, with its home and only the display: the
 # command prefix XSS_AS_USER.
 as_xscreensaver_user() { "${XSS_AS_USER[@]}" "$@"; }
+
+# What the screen shows now, for the game's key tests on a 1024 x 768 screen: "game" (the
+# game's red frame at the 5 x 5 board's home), "saver" (no frame there, but something
+# besides black) or "black"; false when a screenshot or its reading fails, so that a
+# broken tool never reads as "not in the game".
+screen_state() {
+  local file=$E2E_TMP/state.png corner box
+  import -window root "$file" || return 1
+  corner=$(convert "$file" -format '%[hex:p{330,152}]' info:) || return 1
+  if [ "${corner:0:6}" = FF0000 ]; then echo game; return 0; fi
+  box=$(convert "$file" -format '%@' info:) || return 1
+  case $box in 0x0*) echo black ;; ?*) echo saver ;; *) return 1 ;; esac
+}
+in_saver() { [ "$(screen_state)" = saver ]; }
+
+# Whether cell (row $1, column $2, from 0) of the game's 5 x 5 board at its home on a
+# 1024 x 768 screen is the hole: all black.
+game_cell_empty() {
+  local mean
+  import -window root "$E2E_TMP/cell.png" || return 1
+  mean=$(convert "$E2E_TMP/cell.png" -crop "60x80+$((340 + 72 * $2))+$((162 + 92 * $1))" +repage \
+    -format '%[fx:int(mean*255)]' info:) || return 1
+  [ "$mean" = 0 ]
+}
+
+# Clicks the tile in cell (row $1, column $2) of the game's board at its home, which must
+# lie beside the hole, and waits up to 30 s until it has slid away (the cell is the hole).
+# The program handles its input in order, so once the tile has moved every key and click
+# given before the click has been handled too: a sync point before judging that some
+# input did nothing.
+slide_tile() {
+  xdotool mousemove $((368 + 72 * $2)) $((200 + 92 * $1)) click 1
+  wait_until 30 game_cell_empty "$1" "$2"
+}
+
+# Waits up to $5 seconds (default 30) until the recording $1, analysed so far against the
+# sounds of folder $2 (analyse_sounds), holds at least $3 whole clicks and $4 other sounds,
+# the last of them followed by half a second of quiet (more than the gaps the analysis
+# bridges): what was played has then all reached the recording, however late the sound
+# server passed it on. The test then judges the whole recording.
+wait_for_sounds() {
+  local limit=${5:-30}
+  wait_until "$limit" sounds_so_far "$@" || fail "the recording did not come to hold $3 clicks and $4 other sounds in $limit s: $(tr '\n' ' ' <"$E2E_TMP/so-far.txt" 2>/dev/null)"
+}
+sounds_so_far() {
+  local snapshot=$E2E_TMP/so-far.raw bytes
+  cp "$1" "$snapshot" || return 1
+  bytes=$(stat -c %s "$snapshot") || return 1
+  truncate -s $((bytes / 2 * 2)) "$snapshot" || return 1
+  analyse_sounds "$snapshot" "$2" >"$E2E_TMP/so-far.txt" || return 1
+  awk -v clicks="$3" -v sounds="$4" -v samples=$((bytes / 2)) -v rate=44100 -v click=367 '
+    $1 == "click" { c++; end = $2 + click / rate; if (end > last) last = end }
+    $1 == "sound" { s++; if ($3 > last) last = $3 }
+    END { exit !(c >= clicks && s >= sounds && samples / rate - last >= 0.5) }' "$E2E_TMP/so-far.txt"
+}

@@ -77,7 +77,7 @@ DESKTOP_COLOUR='#3366cc'
 # later by add_output gets size $2 (default 800x600) to the right of the first. Xwayland
 # starts with sway; X_DISPLAY names it.
 start_sway() {
-  local first=$1 second=${2:-800x600} i
+  local first=$1 second=${2:-800x600} deadline
   SWAY_FIRST=$first
   SWAY_SECOND=$second
   cat >"$WL_DIR/sway.conf" <<CONF
@@ -92,7 +92,10 @@ CONF
   chown "$WL_UID:$WL_GID" "$WL_DIR/sway.conf"
   spawn_as_user env WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=1 WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman sway -c "$WL_DIR/sway.conf" >"$E2E_TMP/sway.log" 2>&1
-  for i in $(seq 1 100); do
+  # Up to 30 s: sway, Xwayland and the IPC socket may come slowly on a busy machine.
+  local sway=$LAST_PID
+  deadline=$(($(date +%s%N) + 30000000000))
+  while [ "$(date +%s%N)" -lt "$deadline" ] && kill -0 "$sway" 2>/dev/null; do
     SWAYSOCK=$(ls "$WL_RUNTIME"/sway-ipc.*.sock 2>/dev/null | head -n 1 || true)
     WAYLAND_DISPLAY=$(cd "$WL_RUNTIME" && ls wayland-* 2>/dev/null | grep -v lock | head -n 1 || true)
     if [ -n "$SWAYSOCK" ] && [ -n "$WAYLAND_DISPLAY" ] && [ -s "$WL_DIR/x-display" ] &&
@@ -112,16 +115,11 @@ CONF
   fail "sway did not start: $(tail -n 5 "$E2E_TMP/sway.log")"
 }
 
-# Adds the second output; waits until sway lists it.
+# Adds the second output; waits up to 30 s until sway lists it.
 add_output() {
   as_user swaymsg create_output >/dev/null
-  local i
   TWO_OUTPUTS=1
-  for i in $(seq 1 50); do
-    as_user swaymsg -t get_outputs | grep -q '"HEADLESS-2"' && return 0
-    sleep 0.1
-  done
-  fail "no second output"
+  wait_until 30 eval 'as_user swaymsg -t get_outputs | grep -q "\"HEADLESS-2\""' || fail "no second output"
 }
 
 # Sends one line to the pointer client: "move X Y" (layout coordinates), "click".
@@ -187,12 +185,35 @@ start_program() {
   PROGRAM_PID=$LAST_PID
 }
 
-# Waits until sway shows a window titled $1 (a grep pattern on the tree).
-wait_for_sway_window() {
-  local i
-  for i in $(seq 1 100); do
-    as_user swaymsg -t get_tree | grep -q "\"name\": \"$1" && return 0
-    sleep 0.1
+# Waits up to $2 seconds (default 30) until sway shows a window titled $1 (a grep
+# pattern on the tree).
+sway_window_shown() { as_user swaymsg -t get_tree | grep -q "\"name\": \"$1"; }
+wait_for_sway_window() { wait_until "${2:-30}" sway_window_shown "$1"; }
+
+# Sends "sync" to the pointer client and waits up to 30 s for its answer: the compositor
+# has then taken every pointer event sent before (and passed it on to the window under
+# the pointer).
+pointer_sync() {
+  local before
+  before=$(grep -c '^ok$' "$WL_DIR/pointer.out" 2>/dev/null || true)
+  echo sync >&"$POINTER_FD"
+  pointer_answered() { [ "$(grep -c '^ok$' "$WL_DIR/pointer.out")" -gt "$1" ]; }
+  wait_until 30 pointer_answered "${before:-0}"
+}
+
+# Whether the program PROGRAM_PID still runs once output $1 has changed twice (two
+# steps of the saver drawn, for up to 30 s each): it has been through its event loop
+# since the input given before, so an input that would end it has been handled. The
+# input must have reached the compositor first (pointer_sync; wtype returns once it has).
+runs_on_after_two_steps() {
+  local output=$1 step before
+  for step in 1 2; do
+    before=$(shot "$output" before-step)
+    changed_or_ended() {
+      kill -0 "$PROGRAM_PID" 2>/dev/null || return 0
+      [ "$(differing_pixels "$before" "$(shot "$output" after-step)")" -gt 0 ]
+    }
+    wait_until 30 changed_or_ended || fail "output $output did not change in 30 s"
   done
-  return 1
+  kill -0 "$PROGRAM_PID" 2>/dev/null
 }
