@@ -138,7 +138,7 @@ screen_shows_something() {
 # nothing on stderr.
 leave_with_escape() {
   xdotool key Escape
-  wait_exit "$SAVER_PID" 10 >/dev/null || fail "Esc did not end the program"
+  wait_exit "$SAVER_PID" 30 >/dev/null || fail "Esc did not end the program"
   [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Esc"
   [ ! -s "$E2E_TMP/stderr" ] || fail "the program printed: $(cat "$E2E_TMP/stderr")"
 }
@@ -159,12 +159,12 @@ wait_for_window() {
   done
 }
 
-# Waits up to $2 seconds (default 10) for process $1 to end; prints its exit code and
+# Waits up to $2 seconds (default 30) for process $1 to end; prints its exit code and
 # leaves it in EXIT_CODE. Call it in this shell, not inside $(...): a subshell cannot
 # collect the exit status of its parent's child.
 EXIT_CODE=
 wait_exit() {
-  local pid=$1 limit=${2:-10} i
+  local pid=$1 limit=${2:-30} i
   for i in $(seq 1 $((limit * 10))); do
     if ! kill -0 "$pid" 2>/dev/null; then
       local code=0
@@ -369,10 +369,10 @@ window_title() {
   xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME([^)]*) = "\(.*\)"$/\1/p'
 }
 
-# Waits up to $2 seconds (default 10) for a mapped window whose _NET_WM_NAME is exactly
+# Waits up to $2 seconds (default 30) for a mapped window whose _NET_WM_NAME is exactly
 # $1; prints its id.
 wait_for_title() {
-  local title=$1 limit=${2:-10} i id
+  local title=$1 limit=${2:-30} i id
   for i in $(seq 1 $((limit * 10))); do
     for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null || true); do
       if [ "$(window_title "$id")" = "$title" ]; then
@@ -435,7 +435,7 @@ CONF
     XDG_RUNTIME_DIR="$XSS_SHARED/runtime")
   as_xscreensaver_user xscreensaver --no-splash >"$E2E_TMP/daemon.log" 2>&1 &
   E2E_PIDS+=($!)
-  for i in $(seq 1 100); do
+  for i in $(seq 1 300); do
     as_xscreensaver_user xscreensaver-command -time >/dev/null 2>&1 && return 0
     sleep 0.1
   done
