@@ -162,8 +162,8 @@ class HostWindow {
 void StepThrough(Run& run, Saver& saver) {
   Puzzle.PuzzleActive = true;
   run.drawnByX = static_cast<QtDrawGrid*>(QtWidgetOf(*saver.grid))->NativePainting();
-  // Shown, the board's own window too, however slow the machine; then its paints.
-  if (!SettleUntil([&] { return Exposed(*saver.window) && Exposed(*QtWidgetOf(*saver.grid)); })) {
+  // Shown, however slow the machine; then its paints.
+  if (!SettleUntil([&] { return Exposed(*saver.window); })) {
     run.setUpFault = "the saver's window was not shown in 30 s";
     return;
   }
