@@ -6,7 +6,7 @@
 # with its full repaint. One row a case, each on an X server of its own whose Xft.dpi
 # gives the scale; at 1.5 the two ways may round a board's place to neighbouring device
 # pixels, and screens count as alike within that one pixel.
-# Use: board_paths.sh <path-of-ssaver>
+# Use: board_paths.sh <path-of-ssaver> [full|hosted]   (only the rows of that window)
 
 source "$(dirname "$0")/lib/common.sh"
 ssaver=$1
@@ -26,6 +26,7 @@ rows=(
 )
 for row in "${rows[@]}"; do
   read -r dpi screen window alike <<<"$row"
+  [ -z "${2:-}" ] || [ "${window%%:*}" = "$2" ] || continue
   echo "--- Xft.dpi $dpi, $screen, $window"
   start_xvfb "$screen"
   xvfb=${E2E_PIDS[-1]}
