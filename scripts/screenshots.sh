@@ -52,18 +52,36 @@ scores=$(score_value 4 611 "Šárka" 3 402 "Ondřej" 2 198 "Tomáš" 1 95 "Jana"
 # Saves the screen, or window $2, as docs/screenshots/$1.png; the PNG carries no time
 # stamp, so an unchanged picture gives an unchanged file. With SCREENSHOTS_WANT naming a
 # folder of the pictures wanted (the test's), it shoots again until the picture is the
-# one wanted, outside the clock, for up to 15 s: on a busy machine the program may show
-# a state a moment later than the script's pauses allow for.
+# one wanted, outside the clock, for up to 20 s: on a busy machine the program may show
+# a state a moment later than the script's pauses allow for. The saver's picture lasts
+# only a second: the screen is dumped as fast as xwd can for a second at a time, and
+# the dumps are judged afterwards.
 shot() {
-  local deadline=$(($(date +%s%N) + 15000000000))
+  local name=$1 window=${2:-root} deadline=$(($(date +%s%N) + 20000000000)) burst dump
+  if [ -z "${SCREENSHOTS_WANT:-}" ]; then
+    import -window "$window" "$E2E_TMP/shot.png"
+    convert "$E2E_TMP/shot.png" -strip -define png:exclude-chunks=date,time "$out/$name.png"
+    echo "$out/$name.png"
+    return
+  fi
   while true; do
-    import -window "${2:-root}" "$E2E_TMP/shot.png"
-    convert "$E2E_TMP/shot.png" -strip -define png:exclude-chunks=date,time "$out/$1.png"
-    [ -n "${SCREENSHOTS_WANT:-}" ] || break
-    [ "$(screenshot_differences "$SCREENSHOTS_WANT/$1.png" "$out/$1.png")" = 0 ] && break
+    rm -f "$E2E_TMP"/dump-*
+    burst=$(($(date +%s%N) + 1000000000))
+    local count=0
+    # (A window other than the root's is shot as import shoots it, one picture a time.)
+    while [ "$count" = 0 ] || { [ "$window" = root ] && [ "$(date +%s%N)" -lt "$burst" ]; }; do
+      count=$((count + 1))
+      if [ "$window" = root ]; then xwd -root -silent >"$E2E_TMP/dump-$count.xwd"
+      else import -window "$window" "$E2E_TMP/dump-$count.png"; fi
+    done
+    for dump in $(seq 1 "$count"); do
+      dump=$(ls "$E2E_TMP"/dump-"$dump".*)
+      convert "$dump" -strip -define png:exclude-chunks=date,time "$out/$name.png"
+      [ "$(screenshot_differences "$SCREENSHOTS_WANT/$name.png" "$out/$name.png")" = 0 ] && break 2
+    done
     [ "$(date +%s%N)" -lt "$deadline" ] || break
   done
-  echo "$out/$1.png"
+  echo "$out/$name.png"
 }
 
 # Waits until the program shows $1 windows.
