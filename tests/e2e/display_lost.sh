@@ -95,15 +95,6 @@ start_program LD_PRELOAD="$WL_DIR/bin/fixed_clock.so" "$PROGRAM" /s
 wait_for_sway_window "Varnok Puzzle" || fail "Wayland: no saver window"
 board_shown() { [ "$(lit_part "$(shot HEADLESS-1 saver)")" != 0 ]; }
 wait_until 30 board_shown || fail "Wayland: the saver shows nothing"
-# The game's dialogs are drawn inside the full-screen window here, where sway keeps the
-# keyboard: each shows a title bar in the style's highlight colour, which the board has not.
-HIGHLIGHT="#308cc6"  # Qt's Fusion style, Qt's own on Wayland
-title_bar_pixels() {
-  convert "$(shot HEADLESS-1 dialog)" -fill black +opaque "$HIGHLIGHT" \
-    -fill white -opaque "$HIGHLIGHT" -format '%[fx:round(mean*w*h)]' info:
-}
-title_bar_shown() { local n; n=$(title_bar_pixels) && [ "$n" -gt 1000 ]; }
-title_bar_gone() { local n; n=$(title_bar_pixels) && [ "$n" -le 1000 ]; }
 keys h
 wait_until 30 eval 'red_frame "$(shot HEADLESS-1 game)"' || fail "Wayland: H did not start the game"
 title_bar_gone || fail "Wayland: the game shows the dialogs' highlight colour before the solve"

@@ -95,15 +95,6 @@ game_shown() {
   [ "$(convert "$(shot HEADLESS-1 game)" -fill black +opaque red -fill white -opaque red -format '%[fx:mean]' info:)" != 0 ]
 }
 wait_until 30 game_shown || fail "$NAME: H showed no game (no red frames)"
-# The dialog is drawn inside the full-screen window, with a title bar in the style's
-# highlight colour, which the game has not.
-HIGHLIGHT="#308cc6"  # Qt's Fusion style, Qt's own on Wayland
-title_bar_pixels() {
-  convert "$(shot HEADLESS-1 dialog)" -fill black +opaque "$HIGHLIGHT" \
-    -fill white -opaque "$HIGHLIGHT" -format '%[fx:round(mean*w*h)]' info:
-}
-title_bar_shown() { local n; n=$(title_bar_pixels) && [ "$n" -gt 1000 ]; }
-title_bar_gone() { local n; n=$(title_bar_pixels) && [ "$n" -le 1000 ]; }
 keys t
 wait_until 30 title_bar_shown || fail "$NAME: T showed no top five"
 # Esc must neither close the top five nor end the game. Judged once the program has

@@ -217,3 +217,15 @@ runs_on_after_two_steps() {
   done
   kill -0 "$PROGRAM_PID" 2>/dev/null
 }
+
+# The game's dialogs on Wayland are drawn inside the full-screen window, where sway keeps
+# the keyboard: each shows a title bar in the style's highlight colour, which the game and
+# the board have not. How many pixels of it output HEADLESS-1 shows, and whether a
+# dialog shows.
+HIGHLIGHT="#308cc6"  # Qt's Fusion style, Qt's own on Wayland
+title_bar_pixels() {
+  convert "$(shot HEADLESS-1 dialog)" -fill black +opaque "$HIGHLIGHT" \
+    -fill white -opaque "$HIGHLIGHT" -format '%[fx:round(mean*w*h)]' info:
+}
+title_bar_shown() { local n; n=$(title_bar_pixels) && [ "$n" -gt 1000 ]; }
+title_bar_gone() { local n; n=$(title_bar_pixels) && [ "$n" -le 1000 ]; }
