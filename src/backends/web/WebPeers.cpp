@@ -362,6 +362,10 @@ bool Dispatch(const WebForms::Event& event) {
   }
   const auto found = peers.find(event.target);
   if (found == peers.end()) return event.target != 0;
+  if (event.kind == WebForms::evRepaint) {  // under a modal showing too
+    found->second->Invalidate();
+    return true;
+  }
   // Under a modal showing only the top form and its controls take the mouse.
   TForm* active = WebForms::ActiveForm();
   TForm& form = found->second->Control().Form();

@@ -41,6 +41,7 @@ mergeInto(LibraryManager.library, {
       el.vkTitleBar = title;
       el.vkClose = close;
       el.vkCanvas = bg;
+      VK.repaintWhenRestored(bg, id);
       var mouse = function (kind) {
         return function (e) {
           var p = VK.at(e, inner);
@@ -92,6 +93,7 @@ mergeInto(LibraryManager.library, {
         el.addEventListener('input', function () { VK.post(7, id, parseInt(el.value, 10)); });
       } else if (kind === 9 || kind === 10) {
         el = document.createElement('canvas');
+        VK.repaintWhenRestored(el, id);
         if (kind === 10) {
           el.className = 'vk-grid';
           el.addEventListener('mousedown', function (e) {
