@@ -198,7 +198,8 @@ class WebPeer : public TFormPeer {
       WebCanvas border(0, 0);
       border.Brush.Color = clBlack;
       border.FrameRect({0, 0, grid.Width(), grid.Height()});
-      WebCanvas canvas(TDrawGrid::kBorder, TDrawGrid::kBorder);
+      const TRect client = grid.ClientRect();
+      WebCanvas canvas(client.Left, client.Top, {0, 0, client.Width, client.Height});
       grid.PaintArea(canvas, {clip.Left - TDrawGrid::kBorder, clip.Top - TDrawGrid::kBorder,
                               clip.Width, clip.Height});
     } else {
