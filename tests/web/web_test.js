@@ -13,11 +13,12 @@ const solutionFile = process.argv[3];
 const FIXED_NOW = 1800000000000;  // the clock the solving clicks were computed for
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const REG_4X4 = 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n"Number"=dword:00000000\r\n"Speed"=dword:00000005\r\n\r\n';
+const REG_5X5 = REG_4X4.replace('"Number"=dword:00000000', '"Number"=dword:00000001');
 
-async function waitFor(page, test, what, ms = 8000) {
+async function waitFor(page, test, what, ms = 8000, arg = undefined) {
   const end = Date.now() + ms;
   for (;;) {
-    if (await page.evaluate(test)) return;
+    if (await page.evaluate(test, arg)) return;
     if (Date.now() > end) throw new Error('timed out waiting for ' + what);
     await sleep(50);
   }
@@ -33,21 +34,59 @@ const blackRow = (y) => {
   for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] > 30) return false;
   return true;
 };
-// At a device pixel ratio of 2: what is wrong with the board canvas's size ('' when it
-// is the client size times 2), and of the horizontally neighbouring device pixels inside
-// the first tile, the share of pairs (2k, 2k + 1) that differ, and of pairs (2k + 1, 2k + 2).
-const sharpness = () => {
+// Counts the paints of the board's canvas (each begins with its clip box, the one `rect`
+// the page calls on it): all of them, and those since the last whole paint, which are
+// the saver's steps, each a box of the changed cells.
+const countGridPaints = () => {
+  const rect = CanvasRenderingContext2D.prototype.rect;
+  window.gridPaints = { all: 0, steps: 0 };
+  CanvasRenderingContext2D.prototype.rect = function (x, y, w, h) {
+    if (this.canvas.classList.contains('vk-grid')) {
+      gridPaints.all++;
+      gridPaints.steps = w >= this.canvas.width && h >= this.canvas.height ? 0 : gridPaints.steps + 1;
+    }
+    return rect.call(this, x, y, w, h);
+  };
+};
+// The board's canvas as the steps left it, against the board painted whole at once: the
+// canvas is emptied to magenta and told that the browser restored it, on which the page
+// paints it whole, synchronously in this call. Null when fewer than `steps` steps came
+// since the last whole paint, or a paint other than that one came in between (a step
+// that fell due): the caller waits and takes the pair again. Otherwise what is wrong with
+// the canvas's size ('' when it is the client size at the ratio), the share of differing
+// neighbour pairs at the least-varied phase of `period` (pixels repeated `period` times
+// never differ at some phase), and the device pixels that differ from the whole paint.
+const stepsAgainstWhole = ([ratio, period, steps]) => {
   const g = document.querySelector('.vk-grid');
-  const sizes = g.width === 2 * g.clientWidth && g.height === 2 * g.clientHeight ? ''
-    : g.width + 'x' + g.height + ' for ' + g.clientWidth + 'x' + g.clientHeight;
-  const d = g.getContext('2d').getImageData(10, 10, 120, 120).data;
-  let pairs = [0, 0], differ = [0, 0];
-  for (let y = 0; y < 120; ++y) for (let x = 0; x + 1 < 120; ++x) {
-    const a = (y * 120 + x) * 4, b = a + 4;
-    pairs[x % 2]++;
-    if (Math.abs(d[a] - d[b]) + Math.abs(d[a + 1] - d[b + 1]) + Math.abs(d[a + 2] - d[b + 2]) > 0) differ[x % 2]++;
+  const ctx = g.getContext('2d');
+  const w = g.width, h = g.height;
+  if (gridPaints.steps < steps) return null;
+  const paints = gridPaints.all, done = gridPaints.steps;
+  const shown = ctx.getImageData(0, 0, w, h).data;
+  ctx.fillStyle = '#f0f';
+  ctx.fillRect(0, 0, w, h);
+  g.dispatchEvent(new Event('contextrestored'));
+  if (gridPaints.all !== paints + 1) return null;
+  const whole = ctx.getImageData(0, 0, w, h).data;
+  const sizes = w === Math.round(g.clientWidth * ratio) && h === Math.round(g.clientHeight * ratio) ? ''
+    : w + 'x' + h + ' for ' + g.clientWidth + 'x' + g.clientHeight;
+  const pairs = new Array(period).fill(0), differ = new Array(period).fill(0);
+  let count = 0, worst = 0, box = [w, h, -1, -1];
+  for (let y = 0; y < h; ++y) for (let x = 0; x < w; ++x) {
+    const a = (y * w + x) * 4;
+    if (x + 1 < w) {
+      pairs[x % period]++;
+      if (shown[a] !== shown[a + 4] || shown[a + 1] !== shown[a + 5] || shown[a + 2] !== shown[a + 6]) differ[x % period]++;
+    }
+    const d = Math.max(Math.abs(shown[a] - whole[a]), Math.abs(shown[a + 1] - whole[a + 1]), Math.abs(shown[a + 2] - whole[a + 2]));
+    if (d > 0) {
+      count++;
+      worst = Math.max(worst, d);
+      box = [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x), Math.max(box[3], y)];
+    }
   }
-  return [sizes, differ[0] / pairs[0], differ[1] / pairs[1]];
+  const least = Math.min(...differ.map((k, i) => k / pairs[i]));
+  return { sizes, least, count, worst, box, steps: done };
 };
 // The board's rows: 5 rows of 92 pixels, or 4 of 115, each followed by a black line.
 async function boardRows(page) {
@@ -109,14 +148,6 @@ const cases = [
     if (caption.join() !== '16,16') throw new Error('the speed caption lies at ' + caption.join() + ' in the client area');
     if (button.join() !== '8,13') throw new Error('the first board-size button lies at ' + button.join() + ' in its group');
   }],
-  ['at a device pixel ratio of 2 the board is drawn at device size from the twice-sized pictures', '', async (page) => {
-    await waitFor(page, gridShown, 'the board');
-    await sleep(300);
-    const [sizes, odd, even] = await page.evaluate(sharpness);
-    if (sizes) throw new Error('the board\'s canvas is not at device size: ' + sizes);
-    // Pixel doubling repeats every pixel in a pair: one of the two pairings would never differ.
-    if (Math.min(odd, even) < 0.2) throw new Error('the board is pixel-doubled: ' + odd + ' ' + even);
-  }, 2],
   ['a loaded .reg file\'s settings are used', '', async (page) => {
     await waitFor(page, gridShown, 'the board');
     if (await boardRows(page) !== 5) throw new Error('the first saver is not 5 x 5');
@@ -138,6 +169,39 @@ const cases = [
     if (rows !== 4) throw new Error('the loaded settings were not used: ' + rows + ' rows');
   }],
 ];
+
+// The page at each device pixel ratio, with each board size: after many steps at the
+// fastest speed the board's canvas equals the board painted whole, pixel for pixel; the
+// canvas is at device size; at a whole ratio above 1 it is drawn from the twice-sized
+// pictures, not pixel-repeated.
+const STEPS = 120;
+for (const [ratio, n] of [[1, 5], [1.5, 5], [1.5, 4], [2, 5], [2, 4], [3, 5], [3, 4]]) {
+  cases.push([`at a device pixel ratio of ${ratio} the ${n} x ${n} board after ${STEPS} steps equals the board painted whole`, '', async (page) => {
+    await page.evaluateOnNewDocument(countGridPaints);
+    await page.evaluate((reg) => localStorage.setItem('varnok-puzzle.registry', reg), n === 4 ? REG_4X4 : REG_5X5);
+    await page.reload();
+    await waitFor(page, gridShown, 'the board');
+    const end = Date.now() + 90000;
+    let found = null;
+    while (!found) {
+      await page.evaluate(() => { delete performance.now; });  // the clock runs again
+      await waitFor(page, (steps) => gridPaints.steps >= steps, STEPS + ' steps since the last whole paint', end - Date.now(), STEPS);
+      // The saver's steps fall due by the page's clock: held at its start, no step falls
+      // due while the pair is taken (the pair's own check still sees one that does).
+      await page.evaluate(() => { performance.now = () => 0; });
+      found = await page.evaluate(stepsAgainstWhole, [ratio, Number.isInteger(ratio) && ratio > 1 ? ratio : 1, STEPS]);
+    }
+    const { sizes, least, count, worst, box, steps } = found;
+    if (sizes) throw new Error('the board\'s canvas is not at device size: ' + sizes);
+    if (ratio > 1 && Number.isInteger(ratio) && least < 0.2) throw new Error('the board is pixel-repeated: ' + least);
+    if (await boardRows(page) !== n) throw new Error('no ' + n + ' x ' + n + ' board');
+    if (count) {
+      const file = path.join(os.tmpdir(), `varnok-web-steps-${ratio}-${n}.png`);
+      await page.screenshot({ path: file }).catch(() => {});
+      throw new Error(`after ${steps} steps ${count} device pixels differ from the board painted whole (by up to ${worst}) within ${box.join(',')} (device pixels); the page: ${file}`);
+    }
+  }, ratio]);
+}
 
 if (solutionFile) {
   cases.push(['a win asks for a name and the top five shows it', '#game', async (page) => {

@@ -30,6 +30,7 @@ enum EventKind : int {
   evStartChoice = 11,  // a: what the start view asked for
   evStoreLoaded = 12,
   evResize = 13,
+  evRepaint = 14,  // target: a form, grid or image whose canvas the browser emptied
 };
 
 struct Event {

@@ -99,14 +99,26 @@ std::shared_ptr<TBitmapPeer> LoadBitmapPeer(const std::string& name, bool, TSize
   return std::make_shared<WebBitmapPeer>(plain.image, size);
 }
 
-void WebCanvas::FillRect(const TRect& r) { vk_fill(r.Left + x_, r.Top + y_, r.Width, r.Height, Brush.Color); }
+void WebCanvas::FillRect(const TRect& r) {
+  const TRect cut = Intersect(r, bounds_);
+  if (!cut.Empty()) vk_fill(cut.Left + x_, cut.Top + y_, cut.Width, cut.Height, Brush.Color);
+}
 
+// Four one-pixel edges: the same device pixels as the fills of the neighbours they meet.
 void WebCanvas::FrameRect(const TRect& r) {
-  vk_frame(r.Left + x_, r.Top + y_, r.Width, r.Height, Brush.Color);
+  if (r.Empty()) return;
+  FillRect({r.Left, r.Top, r.Width, 1});
+  if (r.Height > 1) FillRect({r.Left, r.Bottom() - 1, r.Width, 1});
+  FillRect({r.Left, r.Top + 1, 1, r.Height - 2});
+  if (r.Width > 1) FillRect({r.Right() - 1, r.Top + 1, 1, r.Height - 2});
 }
 
 void WebCanvas::Draw(int x, int y, const TBitmap& bitmap) {
   const auto* peer = static_cast<const WebBitmapPeer*>(bitmap.Peer());
   if (peer == nullptr) return;
-  vk_draw(peer->Image(), x + x_, y + y_, peer->Size().Width, peer->Size().Height);
+  const TRect whole{x, y, peer->Size().Width, peer->Size().Height};
+  const TRect cut = Intersect(whole, bounds_);
+  if (cut.Empty()) return;
+  vk_draw(peer->Image(), whole.Left + x_, whole.Top + y_, whole.Width, whole.Height,
+          cut.Left + x_, cut.Top + y_, cut.Width, cut.Height);
 }

@@ -36,8 +36,10 @@ void vk_paint_begin(int id, int width, int height, int clipLeft, int clipTop, in
                     int clipHeight);
 void vk_paint_end();
 void vk_fill(int left, int top, int width, int height, std::uint32_t colour);
-void vk_frame(int left, int top, int width, int height, std::uint32_t colour);
-void vk_draw(int bitmap, int x, int y, int width, int height);
+// The bitmap in the box (x, y, width, height), of which only the part (partLeft, partTop,
+// partWidth, partHeight) inside it is drawn.
+void vk_draw(int bitmap, int x, int y, int width, int height, int partLeft, int partTop,
+             int partWidth, int partHeight);
 int vk_bitmap(const std::uint8_t* rgba, int width, int height);
 void vk_timer_set(int id, int milliseconds);
 int vk_message_box(const char* title, const char* text);

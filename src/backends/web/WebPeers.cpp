@@ -198,7 +198,8 @@ class WebPeer : public TFormPeer {
       WebCanvas border(0, 0);
       border.Brush.Color = clBlack;
       border.FrameRect({0, 0, grid.Width(), grid.Height()});
-      WebCanvas canvas(TDrawGrid::kBorder, TDrawGrid::kBorder);
+      const TRect client = grid.ClientRect();
+      WebCanvas canvas(client.Left, client.Top, {0, 0, client.Width, client.Height});
       grid.PaintArea(canvas, {clip.Left - TDrawGrid::kBorder, clip.Top - TDrawGrid::kBorder,
                               clip.Width, clip.Height});
     } else {
@@ -362,6 +363,10 @@ bool Dispatch(const WebForms::Event& event) {
   }
   const auto found = peers.find(event.target);
   if (found == peers.end()) return event.target != 0;
+  if (event.kind == WebForms::evRepaint) {  // under a modal showing too
+    found->second->Invalidate();
+    return true;
+  }
   // Under a modal showing only the top form and its controls take the mouse.
   TForm* active = WebForms::ActiveForm();
   TForm& form = found->second->Control().Form();

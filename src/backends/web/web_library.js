@@ -41,6 +41,7 @@ mergeInto(LibraryManager.library, {
       el.vkTitleBar = title;
       el.vkClose = close;
       el.vkCanvas = bg;
+      VK.repaintWhenRestored(bg, id);
       var mouse = function (kind) {
         return function (e) {
           var p = VK.at(e, inner);
@@ -92,6 +93,7 @@ mergeInto(LibraryManager.library, {
         el.addEventListener('input', function () { VK.post(7, id, parseInt(el.value, 10)); });
       } else if (kind === 9 || kind === 10) {
         el = document.createElement('canvas');
+        VK.repaintWhenRestored(el, id);
         if (kind === 10) {
           el.className = 'vk-grid';
           el.addEventListener('mousedown', function (e) {
@@ -301,25 +303,20 @@ mergeInto(LibraryManager.library, {
     VK.ctx.fillStyle = VK.colour(colour >>> 0);
     VK.ctx.fillRect(d[0], d[1], d[2], d[3]);
   },
-  vk_frame: function (l, t, w, h, colour) {
-    var ctx = VK.ctx;
-    var o = VK.device(l, t, w, h), i = VK.device(l + 1, t + 1, w - 2, h - 2);
-    ctx.fillStyle = VK.colour(colour >>> 0);
-    ctx.fillRect(o[0], o[1], o[2], i[1] - o[1]);
-    ctx.fillRect(o[0], i[1] + i[3], o[2], o[1] + o[3] - i[1] - i[3]);
-    ctx.fillRect(o[0], i[1], i[0] - o[0], i[3]);
-    ctx.fillRect(i[0] + i[2], i[1], o[0] + o[2] - i[0] - i[2], i[3]);
-  },
-  vk_draw: function (bitmap, x, y, w, h) {
+  vk_draw: function (bitmap, x, y, w, h, pl, pt, pw, ph) {
     var source = VK.bitmaps[bitmap];
     if (!source) return;
-    var d = VK.device(x, y, w, h);
+    var whole = VK.device(x, y, w, h), d = VK.device(pl, pt, pw, ph);
+    if (!d[2] || !d[3]) return;
     // When the page first drew a picture, ms after its navigation began (for bench/web.sh).
     if (VK.firstPicture === undefined) VK.firstPicture = performance.now();
     // Whole multiples stay sharp; any other scale is smoothed.
-    var scale = d[2] / source.width;
-    VK.ctx.imageSmoothingEnabled = !(scale >= 1 && scale % 1 === 0 && d[3] / source.height === scale);
-    VK.ctx.drawImage(source, d[0], d[1], d[2], d[3]);
+    var scale = whole[2] / source.width;
+    VK.ctx.imageSmoothingEnabled = !(scale >= 1 && scale % 1 === 0 && whole[3] / source.height === scale);
+    // The part's device pixels at the same place and scale as in the whole picture's.
+    var kx = source.width / whole[2], ky = source.height / whole[3];
+    VK.ctx.drawImage(source, (d[0] - whole[0]) * kx, (d[1] - whole[1]) * ky, d[2] * kx, d[3] * ky,
+                     d[0], d[1], d[2], d[3]);
   },
   vk_bitmap: function (pixels, w, h) {
     var canvas = document.createElement('canvas');

@@ -78,6 +78,11 @@ var VK = {
     var x0 = Math.round(l * dpr), y0 = Math.round(t * dpr);
     return [x0, y0, Math.round((l + w) * dpr) - x0, Math.round((t + h) * dpr) - y0];
   },
+  // A canvas whose contents the browser dropped (its context lost, then restored) is
+  // blank: its control paints it again whole.
+  repaintWhenRestored: function (canvas, id) {
+    canvas.addEventListener('contextrestored', function () { VK.post(14, id); });
+  },
   ensureAudio: function () {
     if (VK.audio) { if (VK.audio.state === 'suspended') VK.audio.resume(); return; }
     var Context = window.AudioContext || window.webkitAudioContext;
