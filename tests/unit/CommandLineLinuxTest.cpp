@@ -9,7 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -194,6 +198,78 @@ TEST(CommandLine, BinaryIdleStarterWithoutSessionAndItsAutostartEntry) {
   EXPECT_EQ(off.status, 0) << off.err;
   EXPECT_EQ(ReadWhole(entry), "");
   EXPECT_NE(access(entry.c_str(), F_OK), 0) << "the entry is still there";
+}
+
+// The autostart entry is written only where it belongs: a link planted at a name the
+// writer might use leads nowhere (its target stays as it was, a missing target stays
+// missing), and two writers at the same instant each write a whole entry, one after the
+// other, and both say so.
+TEST(CommandLine, BinaryAutostartEntryResistsPlantedLinksAndConcurrentWriters) {
+  const char* binary = std::getenv("SSAVER_BIN");
+  if (binary == nullptr) GTEST_SKIP() << "SSAVER_BIN not set";
+  namespace fs = std::filesystem;
+  const fs::path config = testing::TempDir() + "/idle-autostart-attacks";
+  const fs::path folder = config / "autostart";
+  const fs::path entry = folder / "varnok-puzzle-idle.desktop";
+  const fs::path victim = config / "victim";
+  const fs::path nowhere = config / "elsewhere" / "made";
+  const std::string environment = "XDG_CONFIG_HOME='" + config.string() + "'";
+  // A whole entry for a delay of `seconds`: one entry, its comment and command agreeing.
+  const auto Whole = [&](const std::string& text, int seconds) {
+    const std::string delay = std::to_string(seconds);
+    return text.starts_with("[Desktop Entry]\n") && text.rfind("[Desktop Entry]") == 0 &&
+           text.find(" after " + delay + " seconds ") != std::string::npos &&
+           text.find("\nExec=" + std::string(binary) + " --idle " + delay + "\n") != std::string::npos &&
+           text.ends_with("\nX-GNOME-Autostart-enabled=true\n");
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    int rounds;
+    bool together;  // "on 60" and "on 600" at the same instant
+  };
+  const Case cases[] = {
+      {"a .new link to another file", [&] { fs::create_symlink(victim, entry.string() + ".new"); }, 1, false},
+      {"a .new link to nowhere", [&] { fs::create_symlink(nowhere, entry.string() + ".new"); }, 1, false},
+      {"two writers at once", [] {}, 25, true},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(config);
+    fs::create_directories(folder);
+    fs::create_directories(nowhere.parent_path());
+    std::ofstream(victim) << "precious\n";
+    c.plant();
+    const std::set<fs::path> planted = [&] {
+      std::set<fs::path> names;
+      for (const auto& at : fs::directory_iterator(folder)) names.insert(at.path());
+      return names;
+    }();
+    for (int round = 0; round < c.rounds; ++round) {
+      fs::remove(entry);
+      const std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " timeout 10 '" +
+                              binary + "' --idle-autostart on ";
+      const std::string command =
+          c.together ? run + "60 >/dev/null & a=$!; " + run + "600 >/dev/null & b=$!; " +
+                           "wait $a; ra=$?; wait $b; rb=$?; exit $((ra | rb))"
+                     : run + "60 >/dev/null";
+      const int result = std::system(command.c_str());
+      const std::string text = ReadWhole(entry);
+      std::set<fs::path> names;
+      for (const auto& at : fs::directory_iterator(folder)) names.insert(at.path());
+      std::set<fs::path> expected = planted;
+      expected.insert(entry);
+      const bool exited = WIFEXITED(result) && WEXITSTATUS(result) == 0;
+      const bool whole = Whole(text, 60) || (c.together && Whole(text, 600));
+      EXPECT_TRUE(exited) << c.what << ", round " << round;
+      EXPECT_TRUE(whole) << c.what << ", round " << round << ": " << text;
+      EXPECT_FALSE(fs::is_symlink(entry)) << c.what;
+      EXPECT_EQ(names, expected) << c.what << ": nothing but the entry is added";
+      if (!exited || !whole || names != expected) break;
+    }
+    EXPECT_EQ(ReadWhole(victim), "precious\n") << c.what;
+    EXPECT_FALSE(fs::exists(nowhere)) << c.what;
+  }
+  fs::remove_all(config);
 }
 
 // The preview and password modes end at once, with no display needed.

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
+
+#include "platform/FileReplace.h"
 
 namespace {
 
@@ -76,17 +77,11 @@ int SetIdleAutostart(bool on, int seconds) {
     return 0;
   }
   std::filesystem::create_directories(path.parent_path(), error);
-  // Written beside and renamed, so a desktop reading the folder never sees half an entry.
-  const std::filesystem::path partial = path.string() + ".new";
-  {
-    std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-    file << IdleAutostartEntry(ThisProgram(), seconds);
-    if (!file.flush()) error = std::make_error_code(std::errc::io_error);
-  }
-  if (!error) std::filesystem::rename(partial, path, error);
-  if (error) {
-    std::filesystem::remove(partial, error);
-    std::fprintf(stderr, "varnok-puzzle: cannot write %s\n", path.c_str());
+  // Replaced as the store is, so a desktop reading the folder never sees half an entry,
+  // two writers at once take turns, and no link planted in the folder redirects the write.
+  std::string why;
+  if (!file_replace::ReplaceFile(path, IdleAutostartEntry(ThisProgram(), seconds), why)) {
+    std::fprintf(stderr, "varnok-puzzle: cannot write %s: %s\n", path.c_str(), why.c_str());
     return 1;
   }
   std::printf("varnok-puzzle: wrote %s: from the next login on, desktops that start what that folder "
