@@ -269,6 +269,25 @@ TEST(CommandLine, BinaryAutostartEntryResistsPlantedLinksAndConcurrentWriters) {
     EXPECT_EQ(ReadWhole(victim), "precious\n") << c.what;
     EXPECT_FALSE(fs::exists(nowhere)) << c.what;
   }
+
+  // Root writing a user's entry (sudo -E) follows no link of another user's planting:
+  // here the entry itself links to root's file. One line says so; nothing is written.
+  if (::geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    fs::remove_all(config);
+    fs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    std::ofstream(victim) << "precious\n";
+    fs::create_symlink(victim, entry);
+    ASSERT_EQ(::lchown(entry.c_str(), kNobody, kNobody), 0);
+    const BinaryRun run = RunWithoutDisplay(binary, "--idle-autostart on 60", environment);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.starts_with("varnok-puzzle: ") && run.err.find("another user's") != std::string::npos &&
+                run.err.find('\n') == run.err.size() - 1)
+        << run.err;
+    EXPECT_EQ(ReadWhole(victim), "precious\n");
+    EXPECT_TRUE(fs::is_symlink(entry));
+  }
   fs::remove_all(config);
 }
 

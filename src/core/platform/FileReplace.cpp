@@ -20,6 +20,13 @@ namespace {
 constexpr auto kLockPatience = std::chrono::seconds(5);
 constexpr int kMaxLinkHops = 40;  // as the kernel allows
 
+std::optional<uid_t> OwnerOf(const fs::path& path, bool followLink) {
+  struct stat info {};
+  const int result = followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+  if (result != 0) return std::nullopt;
+  return info.st_uid;
+}
+
 bool WriteAll(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
@@ -43,6 +50,14 @@ bool TakeOverModeAndOwner(int fd, const struct stat& old) {
   return ::fchmod(fd, old.st_mode & 0777) == 0;
 }
 
+// A new file root makes in a user's folder is that user's, as if the user had made it:
+// root's own file there would be one the user could no longer read.
+bool GiveToFolderOwner(int fd, int folderFd) {
+  struct stat folder {};
+  if (::geteuid() != 0 || ::fstat(folderFd, &folder) != 0 || folder.st_uid == 0) return true;
+  return ::fchown(fd, folder.st_uid, folder.st_gid) == 0;
+}
+
 std::string WithErrno(const char* doing, bool& permission) {
   const int error = errno;
   permission = error == EACCES || error == EPERM || error == EROFS;
@@ -52,10 +67,29 @@ std::string WithErrno(const char* doing, bool& permission) {
 }  // namespace
 
 std::optional<fs::path> WriteTarget(const fs::path& file, std::string& why) {
+  // Root passes every permission check, so a link another user made could point root's
+  // write at any file of the system. The user whose file this is owns the folder it is
+  // in; as root, every link on the way must be that user's, and so must the file it
+  // ends at and that file's folder.
+  const bool root = ::geteuid() == 0;
+  const std::optional<uid_t> user = OwnerOf(file.parent_path(), false);
+  const auto foreign = [&](std::optional<uid_t> owner) { return root && (!user || (owner && *owner != *user)); };
+  const char* const foreignLink = "as root it writes through no link that leads to another user's file or folder";
+
   fs::path at = file;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     struct stat info {};
-    if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+    if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      if (foreign(OwnerOf(at.parent_path(), true)) || (hop > 0 && foreign(OwnerOf(at, false)))) {
+        why = foreignLink;
+        return std::nullopt;
+      }
+      return at;
+    }
+    if (foreign(info.st_uid)) {
+      why = foreignLink;
+      return std::nullopt;
+    }
     std::error_code error;
     const fs::path next = fs::read_symlink(at, error);
     if (error) {
@@ -134,6 +168,8 @@ bool WriteReplacement(const LockedFolder& folder, const fs::path& target, const 
     why = WithErrno("cannot write a temporary file", permission);
   else if (old && !TakeOverModeAndOwner(fd, *old))
     why = WithErrno("cannot keep its mode and owner", permission);
+  else if (!old && !GiveToFolderOwner(fd, folder.Descriptor()))
+    why = WithErrno("cannot give it to its folder's owner", permission);
   else if (beforeRename && !beforeRename(why))
     ;
   else if (::rename(temporary.c_str(), target.c_str()) != 0)

@@ -18,7 +18,10 @@
 namespace file_replace {
 
 // Where a write through `file` lands: `file` itself, or the end of its chain of links.
-// Nothing for a loop of links; `why` then says so, in words for stderr.
+// Nothing for a loop of links, and, when root writes, for a link that is not the user's
+// own or that leads to a file or folder not the user's (the user being the owner of the
+// folder `file` is in): root writes through no link another user planted. `why` then
+// says which, in words for stderr.
 std::optional<std::filesystem::path> WriteTarget(const std::filesystem::path& file, std::string& why);
 
 // The folder, opened and locked (flock) for one writer at a time, waiting a few seconds
@@ -53,7 +56,7 @@ void RemoveStaleTemporaries(const LockedFolder& folder, const std::filesystem::p
 
 // Replaces `target` (in the locked folder) with `text`. `old` is the file replaced, whose
 // mode (and, for root, owner and group) the new one takes; without it the new file is for
-// the user alone (0600). `beforeRename` runs last before the rename and may refuse it.
+// the user alone (0600), and one root makes is given to the owner of its folder. `beforeRename` runs last before the rename and may refuse it.
 // False on failure, with `why` saying what failed (and errno's words); `permission` tells
 // whether the system refused it for want of a permission.
 bool WriteReplacement(const LockedFolder& folder, const std::filesystem::path& target,
