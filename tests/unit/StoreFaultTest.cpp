@@ -334,6 +334,55 @@ TEST_F(StoreFaultTest, RootWritesThroughNoLinkToAnotherUsersFile) {
   }
 }
 
+// A store whose links form a loop cannot be read or written: one line on stderr says so,
+// and a result won meanwhile stays in memory until a write can store it, as after a full
+// disk; once the loop is undone, the next save stores it.
+TEST_F(StoreFaultTest, StoreInALoopOfLinksSaysSoAndKeepsTheResultForTheNextWrite) {
+  const fs::path folder = StoreFile().parent_path();
+  const std::pair<const char*, std::function<void()>> loops[] = {
+      {"a link to itself", [&] { fs::create_symlink("registry.reg", StoreFile()); }},
+      {"two links to each other",
+       [&] {
+         fs::create_symlink("other.reg", StoreFile());
+         fs::create_symlink("registry.reg", folder / "other.reg");
+       }},
+  };
+  for (const auto& [what, makeLoop] : loops) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    makeLoop();
+    const std::string report = Child([&] {
+      char log[] = "/tmp/varnok-stderr-XXXXXX";
+      const int fd = ::mkstemp(log);
+      if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return std::string("cannot catch stderr");
+      UnsavedScores unsaved;
+      NoteNewTopScore(unsaved, 4, Table(6)[0]);
+      std::string result;
+      if (SaveTopScores(unsaved) || unsaved.Empty()) result += "the result was not kept; ";
+      try {
+        WriteConfigSettings({4, 1, true, 0});
+        result += "the settings were reported stored; ";
+      } catch (const ERegistryException&) {
+      }
+      std::string said(4096, '\0');
+      said.resize(std::max<ssize_t>(0, ::pread(fd, said.data(), said.size(), 0)));
+      ::close(fd);
+      ::unlink(log);
+      if (std::count(said.begin(), said.end(), '\n') != 1 || !said.starts_with("varnok-puzzle: ") ||
+          said.find("links form a loop") == std::string::npos)
+        result += "stderr: " + said;
+      // The loop undone, the next save stores what was kept.
+      fs::remove(StoreFile());
+      if (!SaveTopScores(unsaved) || !unsaved.Empty()) result += "the kept result was not stored; ";
+      PuzzleState state;
+      ReadSaverSettings(state);
+      if (state.TopScores4[0].Level != 6) result += "the stored table lacks the result; ";
+      return result;
+    }).Wait();
+    EXPECT_EQ(report, "") << what;
+  }
+}
+
 TEST_F(StoreFaultTest, ReadOnlyFileSystemLeavesTheStoreAsItWas) {
   if (!MountTmpfs(root_, "size=1m,mode=0700"))
     GTEST_SKIP() << "mounting a tmpfs needs root (in a mount namespace of its own); not permitted here";

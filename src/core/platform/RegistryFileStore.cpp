@@ -46,6 +46,17 @@ void SayStoreUnusable(const fs::path& file, const char* why) {
                file.c_str(), why);
 }
 
+// Says why the store cannot be read now, once for each reason in a run. What the run has
+// to store (a top score won) stays in memory and is stored by the next write that can, as
+// after a write that failed.
+void SayStoreUnreadable(const fs::path& file, const std::string& why) {
+  static std::vector<std::string> said;
+  if (std::find(said.begin(), said.end(), why) != said.end()) return;
+  said.push_back(why);
+  std::fprintf(stderr, "varnok-puzzle: %s cannot be read: %s; settings and top scores are not stored until it can be\n",
+               file.c_str(), why.c_str());
+}
+
 // Says why a write was refused or failed, once for each reason in a run. After the notice
 // that the store cannot be written, the refusals that follow from it go unsaid.
 bool readOnlySaid = false;
@@ -71,6 +82,7 @@ std::optional<std::string> ReadStoreFile(const fs::path& file) {
   Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.ok()) {
     if (errno == ENOENT) return std::string();
+    SayStoreUnreadable(file, errno == ELOOP ? std::string("its symbolic links form a loop") : std::strerror(errno));
     return std::nullopt;
   }
   struct stat info {};
