@@ -291,6 +291,77 @@ TEST(CommandLine, BinaryAutostartEntryResistsPlantedLinksAndConcurrentWriters) {
   fs::remove_all(config);
 }
 
+// The entry's Exec line for programs installed under unusual folders: quoted when the
+// path holds more than plain characters, with " ` $ \ escaped inside the quotes and %
+// doubled, then the whole value escaped as a desktop entry's string (\ as \\, a newline as
+// \n), so the line stays one line and gives the path back. desktop-file-validate, when
+// installed, accepts each entry. The program runs from each folder through a hard link
+// (or a copy), as /proc/self/exe then names that folder.
+TEST(CommandLine, BinaryAutostartEntryQuotesUnusualInstallPaths) {
+  const char* binary = std::getenv("SSAVER_BIN");
+  if (binary == nullptr) GTEST_SKIP() << "SSAVER_BIN not set";
+  namespace fs = std::filesystem;
+  const fs::path base = fs::path(binary).parent_path() / "unusual-install-paths";
+  fs::remove_all(base);
+  const bool validator = std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0;
+  struct Case {
+    std::string folder;  // under base
+    std::string exec;    // the Exec line with <base> for base's path
+  };
+  const Case cases[] = {
+      {"plain", "Exec=<base>/plain/varnok-puzzle --idle 60"},
+      {"with space", "Exec=\"<base>/with space/varnok-puzzle\" --idle 60"},
+      {"back\\slash", "Exec=\"<base>/back\\\\\\\\slash/varnok-puzzle\" --idle 60"},
+      {"new\nline", "Exec=\"<base>/new\\nline/varnok-puzzle\" --idle 60"},
+      {"tab\there", "Exec=\"<base>/tab\\there/varnok-puzzle\" --idle 60"},
+      {"100%", "Exec=\"<base>/100%%/varnok-puzzle\" --idle 60"},
+      {"%f", "Exec=\"<base>/%%f/varnok-puzzle\" --idle 60"},
+      {"a\"b`c$d", "Exec=\"<base>/a\\\\\"b\\\\`c\\\\$d/varnok-puzzle\" --idle 60"},
+      {"it's (x) & y; z", "Exec=\"<base>/it's (x) & y; z/varnok-puzzle\" --idle 60"},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = base / c.folder;
+    fs::create_directories(folder);
+    const fs::path program = folder / "varnok-puzzle";
+    std::error_code error;
+    fs::create_hard_link(binary, program, error);
+    if (error) fs::copy_file(binary, program, error);
+    ASSERT_FALSE(error) << c.folder << ": " << error.message();
+    const fs::path config = base / "config";
+    fs::remove_all(config);
+    const fs::path entry = config / "autostart" / "varnok-puzzle-idle.desktop";
+    // The program's path handed to the shell as an argument of its own, whatever it holds.
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=\"$1\" timeout 10 \"$0\" "
+                                "--idle-autostart on 60 >/dev/null";
+    const auto quoted = [](const std::string& text) {
+      std::string out = "'";
+      for (char ch : text) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+      return out + "'";
+    };
+    const int result = std::system(("sh -c " + quoted(command) + " " + quoted(program.string()) + " " +
+                                    quoted(config.string())).c_str());
+    EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0) << c.folder;
+    std::string expected = c.exec;
+    expected.replace(expected.find("<base>"), 6, base.string());
+    const std::string text = ReadWhole(entry);
+    EXPECT_NE(text.find("\n" + expected + "\n"), std::string::npos) << c.folder << ":\n" << text;
+    if (validator) {
+      const std::string check = "desktop-file-validate " + quoted(entry.string()) + " 2>&1";
+      std::string said;
+      int status = -1;
+      if (std::FILE* pipe = ::popen(check.c_str(), "r")) {
+        char buffer[512];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) said.append(buffer, got);
+        status = ::pclose(pipe);
+      }
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && said.find("error") == std::string::npos)
+          << c.folder << ": desktop-file-validate says: " << said;
+    }
+  }
+  fs::remove_all(base);
+  if (!validator) GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed: the entries were not validated";
+}
+
 // The preview and password modes end at once, with no display needed.
 TEST(CommandLine, BinaryEndsPreviewAndPasswordModesWithoutDisplay) {
   const char* binary = std::getenv("SSAVER_BIN");
