@@ -9,7 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -194,6 +198,168 @@ TEST(CommandLine, BinaryIdleStarterWithoutSessionAndItsAutostartEntry) {
   EXPECT_EQ(off.status, 0) << off.err;
   EXPECT_EQ(ReadWhole(entry), "");
   EXPECT_NE(access(entry.c_str(), F_OK), 0) << "the entry is still there";
+}
+
+// The autostart entry is written only where it belongs: a link planted at a name the
+// writer might use leads nowhere (its target stays as it was, a missing target stays
+// missing), and two writers at the same instant each write a whole entry, one after the
+// other, and both say so.
+TEST(CommandLine, BinaryAutostartEntryResistsPlantedLinksAndConcurrentWriters) {
+  const char* binary = std::getenv("SSAVER_BIN");
+  if (binary == nullptr) GTEST_SKIP() << "SSAVER_BIN not set";
+  namespace fs = std::filesystem;
+  const fs::path config = testing::TempDir() + "/idle-autostart-attacks";
+  const fs::path folder = config / "autostart";
+  const fs::path entry = folder / "varnok-puzzle-idle.desktop";
+  const fs::path victim = config / "victim";
+  const fs::path nowhere = config / "elsewhere" / "made";
+  const std::string environment = "XDG_CONFIG_HOME='" + config.string() + "'";
+  // A whole entry for a delay of `seconds`: one entry, its comment and command agreeing.
+  const auto Whole = [&](const std::string& text, int seconds) {
+    const std::string delay = std::to_string(seconds);
+    return text.starts_with("[Desktop Entry]\n") && text.rfind("[Desktop Entry]") == 0 &&
+           text.find(" after " + delay + " seconds ") != std::string::npos &&
+           text.find("\nExec=" + std::string(binary) + " --idle " + delay + "\n") != std::string::npos &&
+           text.ends_with("\nX-GNOME-Autostart-enabled=true\n");
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    int rounds;
+    bool together;  // "on 60" and "on 600" at the same instant
+  };
+  const Case cases[] = {
+      {"a .new link to another file", [&] { fs::create_symlink(victim, entry.string() + ".new"); }, 1, false},
+      {"a .new link to nowhere", [&] { fs::create_symlink(nowhere, entry.string() + ".new"); }, 1, false},
+      {"two writers at once", [] {}, 25, true},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(config);
+    fs::create_directories(folder);
+    fs::create_directories(nowhere.parent_path());
+    std::ofstream(victim) << "precious\n";
+    c.plant();
+    const std::set<fs::path> planted = [&] {
+      std::set<fs::path> names;
+      for (const auto& at : fs::directory_iterator(folder)) names.insert(at.path());
+      return names;
+    }();
+    for (int round = 0; round < c.rounds; ++round) {
+      fs::remove(entry);
+      const std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " timeout 10 '" +
+                              binary + "' --idle-autostart on ";
+      const std::string command =
+          c.together ? run + "60 >/dev/null & a=$!; " + run + "600 >/dev/null & b=$!; " +
+                           "wait $a; ra=$?; wait $b; rb=$?; exit $((ra | rb))"
+                     : run + "60 >/dev/null";
+      const int result = std::system(command.c_str());
+      const std::string text = ReadWhole(entry);
+      std::set<fs::path> names;
+      for (const auto& at : fs::directory_iterator(folder)) names.insert(at.path());
+      std::set<fs::path> expected = planted;
+      expected.insert(entry);
+      const bool exited = WIFEXITED(result) && WEXITSTATUS(result) == 0;
+      const bool whole = Whole(text, 60) || (c.together && Whole(text, 600));
+      EXPECT_TRUE(exited) << c.what << ", round " << round;
+      EXPECT_TRUE(whole) << c.what << ", round " << round << ": " << text;
+      EXPECT_FALSE(fs::is_symlink(entry)) << c.what;
+      EXPECT_EQ(names, expected) << c.what << ": nothing but the entry is added";
+      if (!exited || !whole || names != expected) break;
+    }
+    EXPECT_EQ(ReadWhole(victim), "precious\n") << c.what;
+    EXPECT_FALSE(fs::exists(nowhere)) << c.what;
+  }
+
+  // Root writing a user's entry (sudo -E) follows no link of another user's planting:
+  // here the entry itself links to root's file. One line says so; nothing is written.
+  if (::geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    fs::remove_all(config);
+    fs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    std::ofstream(victim) << "precious\n";
+    fs::create_symlink(victim, entry);
+    ASSERT_EQ(::lchown(entry.c_str(), kNobody, kNobody), 0);
+    const BinaryRun run = RunWithoutDisplay(binary, "--idle-autostart on 60", environment);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.starts_with("varnok-puzzle: ") && run.err.find("another user's") != std::string::npos &&
+                run.err.find('\n') == run.err.size() - 1)
+        << run.err;
+    EXPECT_EQ(ReadWhole(victim), "precious\n");
+    EXPECT_TRUE(fs::is_symlink(entry));
+  }
+  fs::remove_all(config);
+}
+
+// The entry's Exec line for programs installed under unusual folders: quoted when the
+// path holds more than plain characters, with " ` $ \ escaped inside the quotes and %
+// doubled, then the whole value escaped as a desktop entry's string (\ as \\, a newline as
+// \n), so the line stays one line and gives the path back. desktop-file-validate, when
+// installed, accepts each entry. The program runs from each folder through a hard link
+// (or a copy), as /proc/self/exe then names that folder.
+TEST(CommandLine, BinaryAutostartEntryQuotesUnusualInstallPaths) {
+  const char* binary = std::getenv("SSAVER_BIN");
+  if (binary == nullptr) GTEST_SKIP() << "SSAVER_BIN not set";
+  namespace fs = std::filesystem;
+  const fs::path base = fs::path(binary).parent_path() / "unusual-install-paths";
+  fs::remove_all(base);
+  const bool validator = std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0;
+  struct Case {
+    std::string folder;  // under base
+    std::string exec;    // the Exec line with <base> for base's path
+  };
+  const Case cases[] = {
+      {"plain", "Exec=<base>/plain/varnok-puzzle --idle 60"},
+      {"with space", "Exec=\"<base>/with space/varnok-puzzle\" --idle 60"},
+      {"back\\slash", "Exec=\"<base>/back\\\\\\\\slash/varnok-puzzle\" --idle 60"},
+      {"new\nline", "Exec=\"<base>/new\\nline/varnok-puzzle\" --idle 60"},
+      {"tab\there", "Exec=\"<base>/tab\\there/varnok-puzzle\" --idle 60"},
+      {"100%", "Exec=\"<base>/100%%/varnok-puzzle\" --idle 60"},
+      {"%f", "Exec=\"<base>/%%f/varnok-puzzle\" --idle 60"},
+      {"a\"b`c$d", "Exec=\"<base>/a\\\\\"b\\\\`c\\\\$d/varnok-puzzle\" --idle 60"},
+      {"it's (x) & y; z", "Exec=\"<base>/it's (x) & y; z/varnok-puzzle\" --idle 60"},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = base / c.folder;
+    fs::create_directories(folder);
+    const fs::path program = folder / "varnok-puzzle";
+    std::error_code error;
+    fs::create_hard_link(binary, program, error);
+    if (error) fs::copy_file(binary, program, error);
+    ASSERT_FALSE(error) << c.folder << ": " << error.message();
+    const fs::path config = base / "config";
+    fs::remove_all(config);
+    const fs::path entry = config / "autostart" / "varnok-puzzle-idle.desktop";
+    // The program's path handed to the shell as an argument of its own, whatever it holds.
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=\"$1\" timeout 10 \"$0\" "
+                                "--idle-autostart on 60 >/dev/null";
+    const auto quoted = [](const std::string& text) {
+      std::string out = "'";
+      for (char ch : text) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+      return out + "'";
+    };
+    const int result = std::system(("sh -c " + quoted(command) + " " + quoted(program.string()) + " " +
+                                    quoted(config.string())).c_str());
+    EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0) << c.folder;
+    std::string expected = c.exec;
+    expected.replace(expected.find("<base>"), 6, base.string());
+    const std::string text = ReadWhole(entry);
+    EXPECT_NE(text.find("\n" + expected + "\n"), std::string::npos) << c.folder << ":\n" << text;
+    if (validator) {
+      const std::string check = "desktop-file-validate " + quoted(entry.string()) + " 2>&1";
+      std::string said;
+      int status = -1;
+      if (std::FILE* pipe = ::popen(check.c_str(), "r")) {
+        char buffer[512];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) said.append(buffer, got);
+        status = ::pclose(pipe);
+      }
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && said.find("error") == std::string::npos)
+          << c.folder << ": desktop-file-validate says: " << said;
+    }
+  }
+  fs::remove_all(base);
+  if (!validator) GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed: the entries were not validated";
 }
 
 // The preview and password modes end at once, with no display needed.

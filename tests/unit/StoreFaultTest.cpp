@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -246,6 +247,139 @@ TEST_F(StoreFaultTest, ReplacedStoreKeepsItsModeAndOwner) {
     }
     EXPECT_EQ(ReadConfigSettings().Speed, 2);
     EXPECT_TRUE(StrayFiles().empty());
+  }
+}
+
+// Root (sudo -E) writing a user's store follows that user's own links, and no other:
+// a link the user does not own, or one that leads to a file or folder that is not the
+// user's, is written through by no one; one line on stderr says so and nothing changes.
+TEST_F(StoreFaultTest, RootWritesThroughNoLinkToAnotherUsersFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "handing files to another user needs root";
+  const uid_t user = kNobody;
+  const fs::path folder = StoreFile().parent_path();
+  const fs::path theirs = root_ / "theirs";  // the user's own folder elsewhere
+  const fs::path system = root_ / "system";  // root's
+  struct Case {
+    const char* what;
+    std::vector<std::pair<fs::path, uid_t>> links;  // from the store on, each to the next, and its owner
+    fs::path target;
+    std::optional<uid_t> targetOwner;  // nothing: the target does not exist
+    bool written;
+  };
+  const Case cases[] = {
+      {"the user's link to the user's file", {{StoreFile(), user}}, theirs / "varnok.reg", user, true},
+      {"the user's link to a new file of the user's", {{StoreFile(), user}}, theirs / "new.reg", {}, true},
+      {"the user's link to root's file", {{StoreFile(), user}}, system / "passwd", 0, false},
+      {"the user's link to a new file in root's folder", {{StoreFile(), user}}, system / "new.reg", {}, false},
+      {"root's link, not the user's, to the user's file", {{StoreFile(), 0}}, theirs / "varnok.reg", user, false},
+      {"the user's links, the last to root's file",
+       {{StoreFile(), user}, {theirs / "hop", user}}, system / "passwd", 0, false},
+      {"the user's link to the user's file in root's folder", {{StoreFile(), user}}, system / "users.reg", user, false},
+  };
+  const std::string stored = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Varnok Puzzle]\r\n\"Speed\"=dword:00000001\r\n";
+  for (const Case& c : cases) {
+    fs::remove_all(folder);
+    fs::remove_all(theirs);
+    fs::remove_all(system);
+    for (const fs::path& at : {folder, theirs, system}) fs::create_directories(at);
+    ASSERT_EQ(::chown(folder.c_str(), user, user), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), user, user), 0);
+    if (c.targetOwner) {
+      std::ofstream(c.target, std::ios::binary) << stored;
+      ASSERT_EQ(::chown(c.target.c_str(), *c.targetOwner, *c.targetOwner), 0);
+    }
+    for (std::size_t i = 0; i < c.links.size(); ++i) {
+      const fs::path& next = i + 1 < c.links.size() ? c.links[i + 1].first : c.target;
+      fs::create_symlink(next, c.links[i].first);
+      ASSERT_EQ(::lchown(c.links[i].first.c_str(), c.links[i].second, c.links[i].second), 0);
+    }
+    const std::string before = ReadFile(c.target);
+    const std::string report = Child([] {
+      char log[] = "/tmp/varnok-stderr-XXXXXX";
+      const int fd = ::mkstemp(log);
+      if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return std::string("cannot catch stderr");
+      std::string result = "written";
+      try {
+        WriteConfigSettings({4, 1, true, 0});
+      } catch (const ERegistryException&) {
+        result = "refused";
+      }
+      std::string said(4096, '\0');
+      said.resize(std::max<ssize_t>(0, ::pread(fd, said.data(), said.size(), 0)));
+      ::close(fd);
+      ::unlink(log);
+      return result + "|" + said;
+    }).Wait();
+    if (c.written) {
+      EXPECT_EQ(report, "written|") << c.what;
+      EXPECT_NE(ReadFile(c.target).find("\"Speed\"=dword:00000004"), std::string::npos) << c.what;
+      struct stat info {};
+      EXPECT_EQ(::stat(c.target.c_str(), &info), 0) << c.what;
+      EXPECT_EQ(info.st_uid, user) << c.what << ": the user's file stays (or is made) the user's";
+    } else {
+      EXPECT_TRUE(report.starts_with("refused|varnok-puzzle: ") &&
+                  report.find("another user's") != std::string::npos &&
+                  std::count(report.begin(), report.end(), '\n') == 1 && report.ends_with("\n"))
+          << c.what << ": " << report;
+      EXPECT_EQ(ReadFile(c.target), before) << c.what;
+      EXPECT_EQ(fs::exists(c.target), c.targetOwner.has_value()) << c.what;
+    }
+    for (const fs::path& at : {folder, theirs, system}) {
+      for (const auto& entry : fs::directory_iterator(at)) {
+        const bool known = entry.path() == c.target ||
+                           std::any_of(c.links.begin(), c.links.end(), [&](const auto& link) { return link.first == entry.path(); });
+        EXPECT_TRUE(known) << c.what << ": left " << entry.path();
+      }
+    }
+  }
+}
+
+// A store whose links form a loop cannot be read or written: one line on stderr says so,
+// and a result won meanwhile stays in memory until a write can store it, as after a full
+// disk; once the loop is undone, the next save stores it.
+TEST_F(StoreFaultTest, StoreInALoopOfLinksSaysSoAndKeepsTheResultForTheNextWrite) {
+  const fs::path folder = StoreFile().parent_path();
+  const std::pair<const char*, std::function<void()>> loops[] = {
+      {"a link to itself", [&] { fs::create_symlink("registry.reg", StoreFile()); }},
+      {"two links to each other",
+       [&] {
+         fs::create_symlink("other.reg", StoreFile());
+         fs::create_symlink("registry.reg", folder / "other.reg");
+       }},
+  };
+  for (const auto& [what, makeLoop] : loops) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    makeLoop();
+    const std::string report = Child([&] {
+      char log[] = "/tmp/varnok-stderr-XXXXXX";
+      const int fd = ::mkstemp(log);
+      if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) return std::string("cannot catch stderr");
+      UnsavedScores unsaved;
+      NoteNewTopScore(unsaved, 4, Table(6)[0]);
+      std::string result;
+      if (SaveTopScores(unsaved) || unsaved.Empty()) result += "the result was not kept; ";
+      try {
+        WriteConfigSettings({4, 1, true, 0});
+        result += "the settings were reported stored; ";
+      } catch (const ERegistryException&) {
+      }
+      std::string said(4096, '\0');
+      said.resize(std::max<ssize_t>(0, ::pread(fd, said.data(), said.size(), 0)));
+      ::close(fd);
+      ::unlink(log);
+      if (std::count(said.begin(), said.end(), '\n') != 1 || !said.starts_with("varnok-puzzle: ") ||
+          said.find("links form a loop") == std::string::npos)
+        result += "stderr: " + said;
+      // The loop undone, the next save stores what was kept.
+      fs::remove(StoreFile());
+      if (!SaveTopScores(unsaved) || !unsaved.Empty()) result += "the kept result was not stored; ";
+      PuzzleState state;
+      ReadSaverSettings(state);
+      if (state.TopScores4[0].Level != 6) result += "the stored table lacks the result; ";
+      return result;
+    }).Wait();
+    EXPECT_EQ(report, "") << what;
   }
 }
 

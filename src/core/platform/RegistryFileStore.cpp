@@ -1,29 +1,25 @@
 #include "platform/RegistryFileStore.h"
 
+#include "platform/FileReplace.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr auto kLockPatience = std::chrono::seconds(5);
-constexpr int kMaxLinkHops = 40;  // as the kernel allows
 
 // A file descriptor closed on scope exit.
 class Descriptor {
@@ -48,6 +44,17 @@ void SayStoreUnusable(const fs::path& file, const char* why) {
   said = true;
   std::fprintf(stderr, "varnok-puzzle: %s %s; settings and top scores are neither read nor stored\n",
                file.c_str(), why);
+}
+
+// Says why the store cannot be read now, once for each reason in a run. What the run has
+// to store (a top score won) stays in memory and is stored by the next write that can, as
+// after a write that failed.
+void SayStoreUnreadable(const fs::path& file, const std::string& why) {
+  static std::vector<std::string> said;
+  if (std::find(said.begin(), said.end(), why) != said.end()) return;
+  said.push_back(why);
+  std::fprintf(stderr, "varnok-puzzle: %s cannot be read: %s; settings and top scores are not stored until it can be\n",
+               file.c_str(), why.c_str());
 }
 
 // Says why a write was refused or failed, once for each reason in a run. After the notice
@@ -75,6 +82,7 @@ std::optional<std::string> ReadStoreFile(const fs::path& file) {
   Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.ok()) {
     if (errno == ENOENT) return std::string();
+    SayStoreUnreadable(file, errno == ELOOP ? std::string("its symbolic links form a loop") : std::strerror(errno));
     return std::nullopt;
   }
   struct stat info {};
@@ -138,21 +146,6 @@ bool MakeOwnerOnlyFolder(const fs::path& folder) {
   return true;
 }
 
-// The file a write replaces: the store itself, or where its chain of symbolic links
-// ends, so a linked store (kept with other dotfiles) stays linked. Nothing for a loop.
-std::optional<fs::path> WriteTarget(const fs::path& file) {
-  fs::path at = file;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat info {};
-    if (::lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
-    std::error_code error;
-    const fs::path next = fs::read_symlink(at, error);
-    if (error) return std::nullopt;
-    at = next.is_absolute() ? next : at.parent_path() / next;
-  }
-  return std::nullopt;
-}
-
 // Whether the file or folder may be changed as its owner set it: its owner's write bit,
 // which a user sets and clears for himself, decides for everyone, root included (root
 // passes every permission check, so asking the system alone would rewrite a store its
@@ -164,29 +157,6 @@ bool OwnerLetsWrite(const fs::path& path) {
          ::access(path.c_str(), W_OK) == 0;
 }
 
-// Gives the replacement the mode, owner and group of the file it replaces, so a store
-// its owner shared stays shared and a store root writes for a user stays the user's.
-// Set-id and sticky bits are not kept: they mean nothing on a data file. A new store is
-// for the user alone (mkostemp's 0600).
-bool TakeOverModeAndOwner(int fd, const struct stat& old) {
-  if (::geteuid() == 0 && (old.st_uid != 0 || old.st_gid != 0) &&
-      ::fchown(fd, old.st_uid, old.st_gid) != 0)
-    return false;
-  return ::fchmod(fd, old.st_mode & 0777) == 0;
-}
-
-// Locks the folder itself: the file is replaced by rename, so a lock on it would be
-// a lock on an old copy.
-bool LockFolder(int folderFd) {
-  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
-  while (::flock(folderFd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 // The names of the folder's entries.
 std::vector<std::string> FolderEntries(const fs::path& folder) {
   std::vector<std::string> names;
@@ -195,26 +165,6 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
   while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
   ::closedir(dir);
   return names;
-}
-
-// Temporary files are made only under the lock, so one found while holding it was left
-// by a writer that was killed before its rename.
-// `store` is the file they were to replace, when there is one.
-void RemoveStaleTemporaries(const fs::path& folder, const std::string& prefix,
-                            const std::optional<struct stat>& store) {
-  for (const std::string& name : FolderEntries(folder)) {
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
-    struct stat info {};
-    const fs::path stale = folder / name;
-    // Made by mkostemp (the user's own, 0600), perhaps already given the store's mode and
-    // owner; anything else is not ours to remove.
-    const auto madeHere = [&info](uid_t owner, mode_t mode) {
-      return info.st_uid == owner && (info.st_mode & 07777) == mode;
-    };
-    if (::lstat(stale.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        (madeHere(::geteuid(), 0600) || (store && madeHere(store->st_uid, store->st_mode & 0777))))
-      ::unlink(stale.c_str());
-  }
 }
 
 // Keeps the damaged text under a name of its own before the store is replaced:
@@ -320,9 +270,10 @@ std::optional<RegistryDocument> RegistryFileStore::Update(
     SayNotWrittenErrno(file_, "cannot make its folder");
     return std::nullopt;
   }
-  const std::optional<fs::path> target = WriteTarget(file_);
+  std::string why;
+  const std::optional<fs::path> target = file_replace::WriteTarget(file_, why);
   if (!target) {
-    SayNotWritten(file_, "its symbolic links form a loop");
+    SayNotWritten(file_, why);
     return std::nullopt;
   }
   // A store its owner made read-only, or put in a read-only folder, is not replaced
@@ -333,20 +284,16 @@ std::optional<RegistryDocument> RegistryFileStore::Update(
     SayNotWritten(file_, "it is read-only", true);
     return std::nullopt;
   }
-  Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folderFd.ok()) {
-    SayNotWrittenErrno(file_, "cannot open its folder");
-    return std::nullopt;
-  }
-  if (!LockFolder(folderFd.get())) {
-    SayNotWritten(file_, "another program holds its lock");
+  const file_replace::LockedFolder locked(folder);
+  if (!locked.Locked()) {
+    SayNotWritten(file_, locked.Why());
     return std::nullopt;
   }
 
-  const std::string temporaryPrefix = "." + target->filename().string() + ".";
   struct stat old {};
-  const bool replacing = ::stat(target->c_str(), &old) == 0;
-  RemoveStaleTemporaries(folder, temporaryPrefix, replacing ? std::optional<struct stat>(old) : std::nullopt);
+  const std::optional<struct stat> replacing =
+      ::stat(target->c_str(), &old) == 0 ? std::optional<struct stat>(old) : std::nullopt;
+  file_replace::RemoveStaleTemporaries(locked, *target, replacing);
   std::optional<std::string> text = ReadStoreFile(*target);
   if (!text) {
     SayNotWritten(file_, "it cannot be read");
@@ -363,24 +310,18 @@ std::optional<RegistryDocument> RegistryFileStore::Update(
     return std::nullopt;
   }
 
-  std::string temporary = (folder / (temporaryPrefix + "XXXXXX")).string();
-  Descriptor tempFd(::mkostemp(temporary.data(), O_CLOEXEC));  // mode 0600
-  if (!tempFd.ok()) {
-    SayNotWrittenErrno(file_, "cannot make a temporary file");
+  // A new store is for the user alone (0600); a damaged one is kept aside just before
+  // its replacement takes its place.
+  bool permission = false;
+  const auto keepDamagedCopy = [&](std::string& failure) {
+    if (!keepDamaged || KeepDamagedCopy(file_, *text)) return true;
+    failure = std::string("cannot keep the damaged copy: ") + std::strerror(errno);
+    permission = errno == EACCES || errno == EPERM || errno == EROFS;
+    return false;
+  };
+  if (!file_replace::WriteReplacement(locked, *target, output, replacing, keepDamagedCopy, why, permission)) {
+    SayNotWritten(file_, why, permission);
     return std::nullopt;
   }
-  const bool written = WriteAll(tempFd.get(), output) && ::fsync(tempFd.get()) == 0;
-  if (!written) SayNotWrittenErrno(file_, "cannot write a temporary file");
-  const bool owned = written && (!replacing || TakeOverModeAndOwner(tempFd.get(), old));
-  if (written && !owned) SayNotWrittenErrno(file_, "cannot keep its mode and owner");
-  const bool kept = owned && (!keepDamaged || KeepDamagedCopy(file_, *text));
-  if (owned && !kept) SayNotWrittenErrno(file_, "cannot keep the damaged copy");
-  const bool renamed = kept && ::rename(temporary.c_str(), target->c_str()) == 0;
-  if (kept && !renamed) SayNotWrittenErrno(file_, "cannot replace it");
-  if (!renamed) {
-    ::unlink(temporary.c_str());
-    return std::nullopt;
-  }
-  ::fsync(folderFd.get());
   return document;
 }

@@ -11,6 +11,8 @@
 // Anything but a regular file of sane size counts as a store that cannot be read. The
 // replacement keeps the mode (and, written by root, the owner and group) of the file it
 // replaces; a file or folder without its owner's write bit is read-only for everyone.
+// Root writes through no link that is not the store's user's own or that leads to another
+// user's file or folder (platform/FileReplace.h).
 
 #include <sys/types.h>
 

@@ -1,9 +1,11 @@
 #include "linux/idle/IdleAutostart.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
+
+#include "platform/FileReplace.h"
 
 namespace {
 
@@ -12,19 +14,38 @@ std::string Environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// An Exec key's argument: quoted, with the characters the desktop-entry format reserves
-// inside quotes escaped, when it holds anything but plain path characters.
+// An Exec key's argument: as it is when it holds only plain path characters, else in
+// double quotes with the four characters that stay special inside them (" ` $ \) escaped
+// by a backslash. A % would start a field code: it is doubled.
 std::string ExecArgument(const std::string& text) {
-  if (text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
-      std::string::npos)
+  if (!text.empty() &&
+      text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
+          std::string::npos)
     return text;
   std::string quoted = "\"";
   for (char c : text) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += "\\\\";
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
     if (c == '%') quoted += '%';
     quoted += c;
   }
   return quoted + "\"";
+}
+
+// A value of the string type, as a desktop entry's line holds it: a backslash, newline,
+// tab or carriage return as its escape sequence, so that the line stays one line and a
+// reader unescaping it gets the value back.
+std::string EscapedValue(const std::string& value) {
+  std::string escaped;
+  for (char c : value) {
+    switch (c) {
+      case '\\': escaped += "\\\\"; break;
+      case '\n': escaped += "\\n"; break;
+      case '\t': escaped += "\\t"; break;
+      case '\r': escaped += "\\r"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
 }
 
 // The absolute path of this program.
@@ -52,7 +73,7 @@ std::string IdleAutostartEntry(const std::string& program, int seconds) {
          "Name=Varnok Puzzle on idle\n"
          "Comment=Starts the Varnok Puzzle screen saver after " + std::to_string(seconds) +
          " seconds without input\n"
-         "Exec=" + ExecArgument(program) + " --idle " + std::to_string(seconds) + "\n"
+         "Exec=" + EscapedValue(ExecArgument(program) + " --idle " + std::to_string(seconds)) + "\n"
          "NoDisplay=true\n"
          "X-GNOME-Autostart-enabled=true\n";
 }
@@ -76,17 +97,18 @@ int SetIdleAutostart(bool on, int seconds) {
     return 0;
   }
   std::filesystem::create_directories(path.parent_path(), error);
-  // Written beside and renamed, so a desktop reading the folder never sees half an entry.
-  const std::filesystem::path partial = path.string() + ".new";
-  {
-    std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-    file << IdleAutostartEntry(ThisProgram(), seconds);
-    if (!file.flush()) error = std::make_error_code(std::errc::io_error);
-  }
-  if (!error) std::filesystem::rename(partial, path, error);
-  if (error) {
-    std::filesystem::remove(partial, error);
-    std::fprintf(stderr, "varnok-puzzle: cannot write %s\n", path.c_str());
+  // Replaced as the store is, so a desktop reading the folder never sees half an entry,
+  // two writers at once take turns, and no link planted in the folder redirects the write.
+  std::string why;
+  const std::string program = ThisProgram();
+  // Control characters other than a newline, tab or carriage return have no escape in
+  // a desktop entry: such a path cannot be written in one.
+  const bool expressible = std::none_of(program.begin(), program.end(), [](char c) {
+    return (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t' && c != '\r') || c == '\x7f';
+  });
+  if (!expressible) why = "the program's path holds control characters a desktop entry cannot hold";
+  if (!expressible || !file_replace::ReplaceFile(path, IdleAutostartEntry(program, seconds), why)) {
+    std::fprintf(stderr, "varnok-puzzle: cannot write %s: %s\n", path.c_str(), why.c_str());
     return 1;
   }
   std::printf("varnok-puzzle: wrote %s: from the next login on, desktops that start what that folder "
