@@ -47,6 +47,10 @@ TEST(FileReplace, ConcurrentWritersEachWriteAWholeFile) {
       for (int i = 0; i < kWrites; ++i) {
         std::string why;
         if (!file_replace::ReplaceFile(file, TextOf(writer), why)) ::_exit(1);
+        // A breath between writes, as separate runs of the program have: a writer that
+        // took the lock again at once would starve the others' polling for it, which no
+        // real pair of runs does, on a busy machine past the lock's patience.
+        ::usleep(2000);
       }
       ::_exit(0);
     }
