@@ -129,7 +129,8 @@ expect_text 16 120 273 49   # the board size's frame
 expect_text 67 344 75 25    # OK
 expect_blank 200 20 90 15   # nothing right of the first line
 expect_blank 282 40 8 15    # nor right of "Fast"
-xdotool windowactivate --sync "$WINDOW" 2>/dev/null || xdotool windowfocus --sync "$WINDOW"
+timeout 30 xdotool windowactivate --sync "$WINDOW" 2>/dev/null ||
+  timeout 30 xdotool windowfocus --sync "$WINDOW"
 xdotool key Escape
 wait_dialog
 wine reg query "$key" >/dev/null 2>&1 && fail "Cancel wrote the settings"
