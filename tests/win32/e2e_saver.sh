@@ -15,7 +15,7 @@
 #    there, in the same sizes, each line of the legend at the Linux line's height;
 #  - in the game on a 4 x 4 board, a click on a tile beside the hole slides it there, and
 #    T shows the top five of that board size until OK;
-#  - Esc in the game, a key in the saver, and the mouse moved (after the first position,
+#  - Esc in the game, a key in the saver, and the mouse moved (after the first position
 #    and one forgiven move) each end the program with status 0.
 # With SHOTS_DIR set, the saver and the game are saved there as windows-saver.png and
 # windows-game.png.
@@ -214,7 +214,7 @@ start_saver
 xdotool key space
 expect_end "a key"
 
-# --- The mouse: the first position is recorded, one move forgiven, the next leaves ------
+# --- The mouse: the first position is recorded, one move forgiven, the next leaves -------
 # Waits until the saver has drawn three steps since now, or has ended: its window's
 # thread has then taken the input sent before (a window takes input before it paints).
 steps_seen() {
