@@ -229,13 +229,16 @@ steps_seen() {
     mv "$work/steps-b.png" "$work/steps-a.png"
   done
 }
-# The pointer stands in the window when it shows: that is the first position the saver
-# sees. The first move is forgiven; the second leaves.
+# The pointer stands in the window when it shows: Wine may or may not report that spot
+# as a move before the first one sent here. Either way the first move sent never ends
+# the saver (it is the first position or the forgiven move), and the third has.
 start_saver
 xdotool mousemove 100 100
 steps_seen
 alive || fail "the first move after the start ended the saver"
 xdotool mousemove 110 110
+steps_seen
+xdotool mousemove 120 120
 expect_end "moving the mouse"
 # --- The game on a 4 x 4 board: a click slides a tile, T shows the top five ------------
 wine reg add 'HKCU\Software\Varnok Puzzle' /v Number /t REG_DWORD /d 0 /f >/dev/null 2>&1
