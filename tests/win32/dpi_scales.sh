@@ -24,6 +24,7 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+source "$(dirname "$0")/waits.sh"
 
 # A new scale: Wine's server started anew reads it; its services are started here, with
 # no output of ours, so that none keeps the test's output open.
@@ -35,25 +36,23 @@ set_scale() {
   wineboot >/dev/null 2>&1
 }
 
-# Waits up to 20 s for a window named $1 and prints its id.
+# Waits up to 30 s for a window named $1 and prints its id.
 find_window() {
-  local window=""
-  for _ in $(seq 1 200); do
-    window=$(xdotool search --name "$1" 2>/dev/null | head -1) || true
-    [ -n "$window" ] && break
+  local window="" deadline=$((SECONDS + 30))
+  while [ -z "$window" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "no window \"$1\" in 30 s"
     kill -0 "$program" 2>/dev/null || fail "the program ended before showing \"$1\""
     sleep 0.1
+    window=$(xdotool search --name "$1" 2>/dev/null | head -1) || true
   done
-  [ -n "$window" ] || fail "no window \"$1\""
   echo "$window"
 }
 
-# Waits up to 10 s for the program to end, then ends it.
+program_gone() { ! kill -0 "$program" 2>/dev/null; }
+
+# Waits up to 30 s for the program to end, then ends it.
 end_program() {
-  for _ in $(seq 1 100); do
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_for 30 program_gone || true
   kill "$program" 2>/dev/null || true
   wait "$program" 2>/dev/null || true
   program=""
@@ -61,6 +60,26 @@ end_program() {
 
 # A length in logical pixels at the scale in hand, rounded as the program rounds it.
 scaled() { echo $((($1 * dpi + 48) / 96)); }
+
+# Whether $work/saver.png shows the board at the scale in hand, wholly on the screen;
+# tiles may end in near-black pixels at their edge (as at 96 dpi). Sets box, width, height.
+saver_shown() {
+  box=$(convert "$work/saver.png" -fuzz 8% -format '%@' info:) || return 1
+  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  width=${BASH_REMATCH[1]} height=${BASH_REMATCH[2]}
+  local left=${BASH_REMATCH[3]} top=${BASH_REMATCH[4]}
+  [ "$width" -ge "$(scaled 350)" ] && [ "$width" -le "$(scaled 358)" ] &&
+    [ "$height" -ge "$(scaled 450)" ] && [ "$height" -le "$(scaled 458)" ] &&
+    [ $((left + width)) -le 1600 ] && [ $((top + height)) -le 1200 ]
+}
+
+# Whether the settings dialog's window (frame and all) is the scale in hand of 307x384;
+# sets X, Y, WIDTH, HEIGHT.
+dialog_sized() {
+  eval "$(xdotool getwindowgeometry --shell "$window")" || return 1
+  [ "$WIDTH" -ge "$(scaled 307)" ] && [ "$WIDTH" -le $(($(scaled 307) + 40)) ] &&
+    [ "$HEIGHT" -ge "$(scaled 384)" ] && [ "$HEIGHT" -le $(($(scaled 384) + 80)) ]
+}
 
 for dpi in 96 144 192; do
   echo "--- $dpi dpi"
@@ -73,39 +92,46 @@ for dpi in 96 144 192; do
   wine "$scr" /s &
   program=$!
   window=$(find_window '^Varnok Puzzle$')
-  sleep 2
-  # The screen's logical size is rounded (1600 / 1.5): the window covers it all the same.
-  [ "$(xdotool getwindowgeometry "$window" | grep -o 'Geometry: .*')" = "Geometry: 1600x1200" ] ||
-    fail "the saver's window at $dpi dpi does not cover the screen: $(xdotool getwindowgeometry "$window")"
-  import -window root "$work/saver.png"
+  # Shoots until the window covers the screen and the board is drawn, for up to 30 s;
+  # then checks the last shot.
+  deadline=$((SECONDS + 30))
+  until geometry=$(xdotool getwindowgeometry "$window" | grep -o 'Geometry: .*') &&
+    import -window root "$work/saver.png" && saver_shown; do
+    [ "$SECONDS" -lt "$deadline" ] || break
+    kill -0 "$program" 2>/dev/null || fail "the saver ended at $dpi dpi"
+    sleep 0.2
+  done
   kill "$program"  # its ending is e2e_saver.sh's to test
   end_program
-  box=$(convert "$work/saver.png" -fuzz 8% -format '%@' info:)
-  [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no board at $dpi dpi ($box)"
-  width=${BASH_REMATCH[1]} height=${BASH_REMATCH[2]} left=${BASH_REMATCH[3]} top=${BASH_REMATCH[4]}
-  { [ "$width" -ge "$(scaled 350)" ] && [ "$width" -le "$(scaled 358)" ] &&
-    [ "$height" -ge "$(scaled 450)" ] && [ "$height" -le "$(scaled 458)" ]; } ||
-    fail "the lit area at $dpi dpi is $box, not a board of $(scaled 358)x$(scaled 458)"
-  { [ $((left + width)) -le 1600 ] && [ $((top + height)) -le 1200 ]; } ||
-    fail "the board leaves the screen at $dpi dpi: $box"
+  # The screen's logical size is rounded (1600 / 1.5): the window covers it all the same.
+  [ "$geometry" = "Geometry: 1600x1200" ] ||
+    fail "the saver's window at $dpi dpi does not cover the screen: $geometry"
+  saver_shown || fail "the lit area at $dpi dpi is $box, not a board of $(scaled 358)x$(scaled 458) wholly on the screen"
   echo "board ${width}x$height"
 
   # The settings dialog of the .scr itself.
   wine "$scr" /c &
   program=$!
   window=$(find_window '^Settings for Varnok Puzzle$')
-  sleep 1
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  { [ "$WIDTH" -ge "$(scaled 307)" ] && [ "$WIDTH" -le $(($(scaled 307) + 40)) ] &&
-    [ "$HEIGHT" -ge "$(scaled 384)" ] && [ "$HEIGHT" -le $(($(scaled 384) + 80)) ]; } ||
-    fail "the settings dialog's window at $dpi dpi is ${WIDTH}x$HEIGHT"
+  wait_for 30 dialog_sized || true
+  dialog_sized || fail "the settings dialog's window at $dpi dpi is ${WIDTH}x$HEIGHT"
   echo "settings dialog window ${WIDTH}x$HEIGHT"
   if [ "$dpi" = 192 ] && [ -n "${SHOTS_DIR:-}" ]; then
-    import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$work/settings.png"
+    # Painted: two shots of it in a row the same.
+    shot_of_dialog() {
+      import -window root -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage "$work/settings-b.png" || return 1
+      local still=1
+      [ -f "$work/settings.png" ] && [ "$(differing "$work/settings.png" "$work/settings-b.png")" = 0 ] &&
+        still=0
+      mv "$work/settings-b.png" "$work/settings.png"
+      return "$still"
+    }
+    wait_for 30 shot_of_dialog || fail "the settings dialog at $dpi dpi did not keep still for a shot"
     convert "$work/settings.png" -strip -define png:exclude-chunks=date,time \
       "$SHOTS_DIR/windows-settings-en-200.png"
   fi
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  timeout 30 xdotool windowactivate --sync "$window" 2>/dev/null ||
+    timeout 30 xdotool windowfocus --sync "$window"
   xdotool key Escape
   end_program
 done

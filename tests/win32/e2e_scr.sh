@@ -22,57 +22,80 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+source "$(dirname "$0")/waits.sh"
 
 key='HKCU\Software\Varnok Puzzle'
 
 # --- /p: nothing, at once ---------------------------------------------------------------
+# "At once" is told against Wine's own start-up of a program that does nothing, measured
+# just before and after: a busy machine slows both alike, while a /p that showed a
+# preview or waited for something would run far longer than a few such starts. The
+# watch itself has a deadline of its own, so a /p that never ends fails here.
+noop=$(wine_noop_ms)
 start=$(date +%s%N)
 wine "$scr" /p 1234 &
 preview=$!
 while kill -0 "$preview" 2>/dev/null; do
   xdotool search --class varnok-puzzle.scr >/dev/null 2>&1 && fail "/p showed a window"
+  [ $(($(date +%s%N) - start)) -lt 120000000000 ] || fail "/p still ran after 120 s"
   sleep 0.05
 done
 wait "$preview" || fail "/p ended with status $?"
 elapsed=$((($(date +%s%N) - start) / 1000000))
-[ "$elapsed" -lt 10000 ] || fail "/p took $elapsed ms"
+after=$(wine_noop_ms)
+[ "$after" -le "$noop" ] || noop=$after
+limit=$((10000 + 5 * noop))
+echo "/p took $elapsed ms; a Wine program that does nothing $noop ms"
+[ "$elapsed" -lt "$limit" ] || fail "/p took $elapsed ms, more than $limit ms (10 s and five no-op starts of $noop ms)"
 
 # --- /a: the system's password change (Wine's MPR.DLL has none), then the end ---------
 timeout 30 wine "$scr" /a 1234 || fail "/a ended with status $?"
 
 # --- /c ---------------------------------------------------------------------------------
 
-# Starts the dialog and sets WINDOW, and CX/CY: the client area's origin on the screen.
+# Starts the dialog and sets WINDOW, and FRAME, CX and CY once it is painted.
 start_dialog() {
   wine "$scr" /c &
   dialog=$!
   pids+=("$dialog")
   WINDOW=""
-  for _ in $(seq 1 200); do
-    WINDOW=$(xdotool search --name "^Settings for Varnok Puzzle$" 2>/dev/null | head -1) || true
-    [ -n "$WINDOW" ] && break
+  local deadline=$((SECONDS + 30))
+  while [ -z "$WINDOW" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "no settings dialog in 30 s"
+    kill -0 "$dialog" 2>/dev/null || fail "/c ended before showing its dialog"
     sleep 0.1
+    WINDOW=$(xdotool search --name "^Settings for Varnok Puzzle$" 2>/dev/null | head -1) || true
   done
-  [ -n "$WINDOW" ] || fail "no settings dialog"
-  sleep 1  # painted
-  local X Y WIDTH HEIGHT SCREEN
-  eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
-  FRAME="${WIDTH}x$HEIGHT+$X+$Y"
-  # The client area is 307x384, in the middle below the title bar.
-  local border=$(((WIDTH - 307) / 2))
-  CX=$((X + border))
-  CY=$((Y + HEIGHT - 384 - border))
+  settle_dialog
+}
+
+# Waits until the dialog stands still and is painted: its frame and pixels the same on
+# two shots in a row, and the first line of text drawn. Sets FRAME (the window, frame
+# and all, on the screen) and CX/CY (the client area's origin on the screen).
+settle_dialog() {
+  local deadline=$((SECONDS + 30)) before="" now X Y WIDTH HEIGHT SCREEN
+  while true; do
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+    FRAME="${WIDTH}x$HEIGHT+$X+$Y"
+    # The client area is 307x384, in the middle below the title bar.
+    local border=$(((WIDTH - 307) / 2))
+    CX=$((X + border))
+    CY=$((Y + HEIGHT - 384 - border))
+    now="$FRAME $(import -window root -crop "$FRAME" +repage miff:- | identify -format '%#' -)"
+    if [ "$now" = "$before" ] && [ "$(dark_pixels 16 16 121 15)" -ge 5 ]; then return; fi
+    [ "$SECONDS" -lt "$deadline" ] || fail "the dialog was not painted and still in 30 s"
+    before=$now
+    sleep 0.2
+  done
 }
 
 # Ends with the dialog's process and checks its status.
 wait_dialog() {
-  for _ in $(seq 1 100); do
-    kill -0 "$dialog" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$dialog" 2>/dev/null && fail "the dialog did not end"
+  wait_for 30 process_gone "$dialog" || fail "the dialog did not end in 30 s"
   wait "$dialog" || fail "/c ended with status $?"
 }
+
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # Saves the dialog, frame and all, as $1 (and into SHOTS_DIR as windows-$2.png).
 shoot() {
@@ -106,7 +129,8 @@ expect_text 16 120 273 49   # the board size's frame
 expect_text 67 344 75 25    # OK
 expect_blank 200 20 90 15   # nothing right of the first line
 expect_blank 282 40 8 15    # nor right of "Fast"
-xdotool windowactivate --sync "$WINDOW" 2>/dev/null || xdotool windowfocus --sync "$WINDOW"
+timeout 30 xdotool windowactivate --sync "$WINDOW" 2>/dev/null ||
+  timeout 30 xdotool windowfocus --sync "$WINDOW"
 xdotool key Escape
 wait_dialog
 wine reg query "$key" >/dev/null 2>&1 && fail "Cancel wrote the settings"
@@ -114,9 +138,9 @@ wine reg query "$key" >/dev/null 2>&1 && fail "Cancel wrote the settings"
 # Czech by the language's second item, then OK: all four values stored.
 start_dialog
 xdotool mousemove $((CX + 230)) $((CY + 256)) click 1
-sleep 1
-[ -n "$(xdotool search --name '^Nastavení pro Varnok Puzzle$' 2>/dev/null)" ] ||
-  fail "the caption did not turn Czech"
+wait_for 30 xdotool search --name '^Nastavení pro Varnok Puzzle$' ||
+  fail "the caption did not turn Czech in 30 s"
+settle_dialog
 shoot "$work/cs.png" settings-cs
 expect_text 16 16 121 15      # "Rychlost auto-skládání"
 expect_text 282 40 8 15       # "Rychle" reaches past the end of "Fast": the label grew

@@ -22,6 +22,7 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+source "$(dirname "$0")/waits.sh"
 
 PACKAGE_BUILD=$build DIST=$work/dist bash scripts/package-windows.sh >"$work/paths"
 zip=$(grep -- '-win64\.zip$' "$work/paths") || fail "no zip made"
@@ -30,13 +31,17 @@ setup=$(grep -- '-setup\.exe$' "$work/paths") || fail "no installer made"
   fail "the zip holds: $(unzip -Z1 "$zip" | tr '\n' ' ')"
 unzip -q "$zip" varnok-puzzle.scr -d "$work"
 
-# The publisher, copyright and product name: the same in the installer as in the .scr.
+# The publisher, copyright and product name: the same in the installer as in the .scr,
+# all three read from each (a reader that fails reads nothing from either).
 strings() {
   wine "$build/tests/version_info.exe" "$(winepath -w "$1")" | tr -d '\r' |
     grep -E '^(CompanyName|LegalCopyright|ProductName)='
 }
-[ "$(strings "$setup")" = "$(strings "$work/varnok-puzzle.scr")" ] ||
-  fail "the installer's version strings differ from the .scr's: $(strings "$setup")"
+installer_strings=$(strings "$setup") || fail "the installer's version strings could not be read"
+scr_strings=$(strings "$work/varnok-puzzle.scr") || fail "the .scr's version strings could not be read"
+[ "$(wc -l <<<"$scr_strings")" -eq 3 ] || fail "the .scr's version strings: $scr_strings"
+[ "$installer_strings" = "$scr_strings" ] ||
+  fail "the installer's version strings differ from the .scr's: $installer_strings"
 
 # Czech for the installer: a locale of its own, as the machine may have none made.
 mkdir -p "$work/locale"
@@ -110,36 +115,26 @@ round() {
   if [ "$language" = cs ]; then
     # The uninstaller's first page, under English, in the install's Czech; Esc cancels.
     LC_ALL=C.UTF-8 wine "$folder/uninstall.exe" &
-    local found=""
-    for _ in $(seq 1 150); do
-      found=$(xdotool search --name 'Varnok Puzzle' 2>/dev/null | head -1) || true
-      [ -n "$found" ] && break
+    local uninstaller=$! found="" deadline=$((SECONDS + 30))
+    while [ -z "$found" ]; do
+      [ "$SECONDS" -lt "$deadline" ] || fail "the uninstaller showed no window in 30 s"
       sleep 0.2
+      found=$(xdotool search --onlyvisible --name 'Varnok Puzzle' 2>/dev/null | head -1) || true
     done
-    [ -n "$found" ] || fail "the uninstaller showed no window"
     [[ "$(xdotool getwindowname "$found")" == "Odinstalace Varnok Puzzle"* ]] ||
       fail "the uninstaller of a Czech install speaks: $(xdotool getwindowname "$found")"
-    sleep 0.5
+    # Esc goes to the window that has the keyboard: give it to the uninstaller's page.
+    timeout 30 xdotool windowfocus --sync "$found" || fail "the uninstaller could not take the keyboard"
     xdotool key Escape
-    for _ in $(seq 1 100); do
-      xdotool search --name 'Varnok Puzzle' >/dev/null 2>&1 || break
-      sleep 0.2
-    done
-    wait
+    wait_for 30 no_window 'Varnok Puzzle' || fail "Esc did not cancel the uninstaller in 30 s"
+    wait "$uninstaller" || true
   fi
 
   # The uninstaller copies itself away, starts the copy and returns at once.
   wine "$(value "$uninstall_key" QuietUninstallString | sed 's/^"\([^"]*\)".*/\1/')" /S
-  for _ in $(seq 1 150); do
-    [ -e "$installed" ] || [ -e "$folder" ] || break
-    sleep 0.2
-  done
+  wait_for 60 uninstalled || true
   [ ! -e "$installed" ] || fail "the uninstaller left the .scr"
   [ ! -e "$folder" ] || fail "the uninstaller left $(ls "$folder")"
-  for _ in $(seq 1 50); do
-    wine reg query "$uninstall_key" >/dev/null 2>&1 || break
-    sleep 0.2
-  done
   wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstaller left its key"
   [ "$(value "$desktop" SCRNSAVE.EXE)" = "$left" ] ||
     fail "SCRNSAVE.EXE after uninstalling: '$(value "$desktop" SCRNSAVE.EXE)'"
@@ -150,6 +145,12 @@ round() {
   [ -n "$kept" ] || kept=none
   [ "$(settings_now)" = "$kept" ] ||
     fail "the settings after uninstalling: '$(settings_now)', not '$kept'"
+}
+
+no_window() { ! xdotool search --name "$1" >/dev/null 2>&1; }
+# The uninstaller's copy has done its work: the .scr, the folder and the uninstall key gone.
+uninstalled() {
+  [ ! -e "$installed" ] && [ ! -e "$folder" ] && ! wine reg query "$uninstall_key" >/dev/null 2>&1
 }
 
 ours='C:\windows\System32\varnok-puzzle.scr'

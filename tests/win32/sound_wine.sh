@@ -31,7 +31,12 @@ start_sound_recording "$E2E_TMP/recording.raw"
 # is not counted.
 timeout 120 wine "$player" POSUN 2500 POSUN 700 PIVO 1500 POSUN 700 BLBE 1500 \
   >"$E2E_TMP/player.log" 2>&1 || fail "wave_player failed: $(cat "$E2E_TMP/player.log")"
-sleep 0.5
+# The recorder runs behind the sink on a busy machine: record on until it has taken half
+# a second more (16-bit mono at 44100 Hz) than it had when the player ended, so that the
+# end of the last sound is in the recording.
+recorded=$(stat -c %s "$E2E_TMP/recording.raw")
+recorded_past() { [ "$(stat -c %s "$E2E_TMP/recording.raw")" -ge $((recorded + 44100)) ]; }
+wait_until 30 recorded_past || fail "the recorder took no more sound in 30 s after the player ended"
 stop_sound_recording
 cat "$E2E_TMP/player.log"
 
