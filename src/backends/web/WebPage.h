@@ -51,5 +51,7 @@ void vk_sound_stop();
 int vk_sound_available();
 std::uint8_t* vk_store_get(int* length);  // malloc'd; null and -1 when nothing is stored
 void vk_store_set(const std::uint8_t* bytes, int length);
+// Whether another page (or a loaded file) wrote the store since the last call.
+int vk_store_changed();
 int vk_czech_page();
 }

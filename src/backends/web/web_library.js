@@ -411,6 +411,7 @@ mergeInto(LibraryManager.library, {
       text += String.fromCharCode.apply(null, HEAPU8.subarray(bytes + i, bytes + Math.min(length, i + 8192)));
     try { localStorage.setItem(VK.storeKey, text); } catch (e) {}
   },
+  vk_store_changed: function () { var changed = VK.storeChanged; VK.storeChanged = false; return changed ? 1 : 0; },
   vk_czech_page: function () {
     var langs = navigator.languages || [navigator.language || ''];
     return /^(cs|sk)\b/i.test(langs[0] || '') ? 1 : 0;
