@@ -165,4 +165,26 @@ void Sync() {
 
 void Reload() { Sync(); }
 
+std::string LoadFile() {
+  int length = -1;
+  std::uint8_t* bytes = vk_loaded_store_get(&length);
+  if (length < 0) return {};
+  const std::string loaded(reinterpret_cast<const char*>(bytes), length);
+  std::free(bytes);
+  Sync();  // this page's own changes are stored before the file replaces them
+  const RegistryDocument document = ParseRegistryText(loaded);
+  if (document.Damaged)
+    return "This file is not a settings file that can be read. Nothing was changed.";
+  const std::string text = FormatRegistryText(document);
+  if (text.size() > static_cast<std::size_t>(RegistryFileStore::kMaxFileSize))
+    return "This file is too large for the settings. Nothing was changed.";
+  if (!vk_store_set(reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size())))
+    return "The browser did not let the page store the settings (storage blocked or full). "
+           "Nothing was changed.";
+  WriteFile(text);
+  base = text;
+  Remember();
+  return {};
+}
+
 }  // namespace StoreMirror
