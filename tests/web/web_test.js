@@ -174,14 +174,14 @@ const cases = [
 // A loaded file goes through the program's own parser: one that does not parse whole
 // changes nothing and says so; a regedit export (UTF-16, "Version 5.00") is taken in
 // and stored as REGEDIT4.
-const STORED = REG_5X5.replace('\r\n\r\n', '\r\n"Score4"=hex:01,00,00,00,06,00,00,00,04,41,6e,6e,61' + ',00'.repeat(147) + '\r\n\r\n');
+const STORED = REG_5X5.replace(/\r\n\r\n$/, '\r\n"Score4"=hex:01,00,00,00,06,00,00,00,04,41,6e,6e,61' + ',00'.repeat(147) + '\r\n\r\n');
 for (const [what, bytes, stored] of [
   ['REGEDIT4 followed by garbage', Buffer.from('REGEDIT4\r\n\x00\x01garbage\x7f\r\n[HKEY_CURRENT_USER\\Soft', 'latin1'), null],
   ['a regedit export in UTF-16', Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(REG_4X4.replace('REGEDIT4', 'Windows Registry Editor Version 5.00'), 'utf16le')]), /^REGEDIT4\r\n[^]*"Number"=dword:00000000/],
 ]) {
-  cases.push([`a loaded file: ${what}`, '', async (page) => {
+  cases.push([`a loaded file: ${what}`, '#settings', async (page) => {
     await page.evaluate((reg) => localStorage.setItem('varnok-puzzle.registry', reg), STORED);
-    await page.goto(url + '#settings');
+    await page.reload();
     await waitFor(page, () => !!document.querySelector('.vk-radios input'), 'the settings dialog');
     await page.keyboard.press('Escape');
     await waitFor(page, startShown, 'the start view');
