@@ -81,7 +81,10 @@ int main() {
     choice = chNone;
     WebForms::SetUnclaimedHandler([&choice](const WebForms::Event& event) {
       if (event.kind == WebForms::evStartChoice) choice = event.a;
-      if (event.kind == WebForms::evStoreLoaded) StoreMirror::Reload();
+      if (event.kind != WebForms::evStoreLoaded) return;
+      const std::string error = StoreMirror::LoadFile();
+      if (!error.empty()) ShowErrorBox(nullptr, error);
+      StoreMirror::Reload();
     });
     WebForms::RunUntil([&choice] { return choice != chNone; });
     WebForms::SetUnclaimedHandler({});

@@ -2,6 +2,7 @@
 // one table of cases, each on a fresh page of one browser with its own local storage
 // (a fourth column: the device pixel ratio, 1 unless it says).
 //   node web_test.js <page url> [<file of solving clicks for the 4 x 4 game>]
+// VARNOK_WEB_ONLY=<part of a case's name> runs only the cases so named.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -170,6 +171,40 @@ const cases = [
   }],
 ];
 
+// A loaded file goes through the program's own parser: one that does not parse whole
+// changes nothing and says so; a regedit export (UTF-16, "Version 5.00") is taken in
+// and stored as REGEDIT4.
+const STORED = REG_5X5.replace(/\r\n\r\n$/, '\r\n"Score4"=hex:01,00,00,00,06,00,00,00,04,41,6e,6e,61' + ',00'.repeat(147) + '\r\n\r\n');
+for (const [what, bytes, stored] of [
+  ['REGEDIT4 followed by garbage', Buffer.from('REGEDIT4\r\n\x00\x01garbage\x7f\r\n[HKEY_CURRENT_USER\\Soft', 'latin1'), null],
+  ['a regedit export in UTF-16', Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(REG_4X4.replace('REGEDIT4', 'Windows Registry Editor Version 5.00'), 'utf16le')]), /^REGEDIT4\r\n[^]*"Number"=dword:00000000/],
+]) {
+  cases.push([`a loaded file: ${what}`, '#settings', async (page) => {
+    await page.evaluate((reg) => localStorage.setItem('varnok-puzzle.registry', reg), STORED);
+    await page.reload();
+    await waitFor(page, () => !!document.querySelector('.vk-radios input'), 'the settings dialog');
+    await page.keyboard.press('Escape');
+    await waitFor(page, startShown, 'the start view');
+    const file = path.join(os.tmpdir(), 'varnok-web-load.reg');
+    fs.writeFileSync(file, bytes);
+    const storedText = () => localStorage.getItem('varnok-puzzle.registry');
+    const before = await page.evaluate(storedText);
+    if (!/41,6e,6e,61/.test(before)) throw new Error('the top five to keep is not stored: ' + before);
+    try {
+      await (await page.$('#store-load')).uploadFile(file);
+      if (stored) {
+        await waitFor(page, (re) => new RegExp(re).test(localStorage.getItem('varnok-puzzle.registry') || ''), 'the loaded store', 8000, stored.source);
+      } else {
+        await waitFor(page, () => [...document.querySelectorAll('.vk-message')].some((m) => m.getClientRects().length && /Nothing was changed/.test(m.textContent)), 'the refusal');
+        const text = await page.evaluate(storedText);
+        if (text !== before) throw new Error('the store changed: ' + text);
+      }
+    } finally {
+      fs.unlinkSync(file);
+    }
+  }]);
+}
+
 // The page at each device pixel ratio, with each board size: after many steps at the
 // fastest speed the board's canvas equals the board painted whole, pixel for pixel; the
 // canvas is at device size; at a whole ratio above 1 it is drawn from the twice-sized
@@ -221,6 +256,48 @@ if (solutionFile) {
     await page.keyboard.press('Enter');
     await waitFor(page, () => [...document.querySelectorAll('.vk-form')].some((f) => f.style.display !== 'none' && /Věra/.test(f.textContent)), 'the top five with the name');
   }]);
+  // Two pages of the site, each holding the store as it was when it opened: the one's
+  // settings and the other's result are both kept, whichever writes last.
+  cases.push(['two pages: one page\'s settings and the other\'s result are both kept', '#settings', async (a) => {
+    await a.evaluate((reg) => localStorage.setItem('varnok-puzzle.registry', reg), REG_4X4);
+    await a.reload();
+    await waitFor(a, () => !!document.querySelector('.vk-radios input'), 'the settings dialog');
+    const b = await a.browserContext().newPage();
+    await b.setViewport({ width: 1024, height: 768 });
+    await b.evaluateOnNewDocument((now) => { Date.now = () => now; }, FIXED_NOW);
+    await b.goto(url + '#game');
+    await waitFor(b, gridShown, 'the board');
+    const stored = (p) => p.evaluate(() => (localStorage.getItem('varnok-puzzle.registry') || '').replace(/\\\r?\n\s*/g, ''));
+    await a.bringToFront();
+    await a.evaluate(() => document.querySelectorAll('.vk-radios input')[1].click());  // 5 x 5
+    await a.keyboard.press('Enter');
+    await waitFor(a, startShown, 'the start view');
+    if (!/"Number"=dword:00000001/.test(await stored(a))) throw new Error('the settings were not stored: ' + await stored(a));
+    await b.bringToFront();
+    const clicks = fs.readFileSync(solutionFile, 'utf8').split('\n').filter((l) => /^\d+ \d+$/.test(l));
+    for (const line of clicks) {
+      const [r, c] = line.split(' ').map(Number);
+      await clickCell(b, r, c, 4);
+    }
+    await waitFor(b, () => !!document.querySelector('.vk-message button'), 'the congratulation');
+    await b.keyboard.press('Enter');
+    await waitFor(b, () => { const e = document.querySelector('input.vk-control[type=text]'); return !!e && e.offsetParent !== null; }, 'the name dialog');
+    await b.type('input.vk-control[type=text]', 'Bara');
+    await b.keyboard.press('Enter');
+    const bara = /"Score4"=hex:[0-9a-f,]*42,61,72,61/;
+    await waitFor(b, (re) => new RegExp(re).test((localStorage.getItem('varnok-puzzle.registry') || '').replace(/\\\r?\n\s*/g, '')), 'the result in the store', 8000, bara.source);
+    let text = await stored(b);
+    if (!/"Number"=dword:00000001/.test(text)) throw new Error('the other page\'s settings were lost: ' + text);
+    // The first page, which never saw the result itself, writes its settings again.
+    await a.bringToFront();
+    await a.click('#start-settings');
+    await waitFor(a, () => !!document.querySelector('.vk-radios input') && document.querySelector('.vk-radios input').offsetParent !== null, 'the settings dialog');
+    await a.evaluate(() => document.querySelectorAll('.vk-radios input')[0].click());  // 4 x 4
+    await a.keyboard.press('Enter');
+    await waitFor(a, () => /"Number"=dword:00000000/.test(localStorage.getItem('varnok-puzzle.registry') || ''), 'the new settings');
+    text = await stored(a);
+    if (!bara.test(text)) throw new Error('the other page\'s result was lost: ' + text);
+  }]);
 }
 
 (async () => {
@@ -232,6 +309,7 @@ if (solutionFile) {
       '--autoplay-policy=no-user-gesture-required'] });
   let failed = 0;
   for (const [name, hash, run, scale] of cases) {
+    if (process.env.VARNOK_WEB_ONLY && !name.includes(process.env.VARNOK_WEB_ONLY)) continue;
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     const errors = [];

@@ -50,6 +50,9 @@ int vk_sound_play(const std::uint8_t* bytes, int length);
 void vk_sound_stop();
 int vk_sound_available();
 std::uint8_t* vk_store_get(int* length);  // malloc'd; null and -1 when nothing is stored
-void vk_store_set(const std::uint8_t* bytes, int length);
+int vk_store_set(const std::uint8_t* bytes, int length);  // 0 when the browser refused it
+std::uint8_t* vk_loaded_store_get(int* length);  // a loaded .reg file, once; as vk_store_get
+// Whether another page (or a loaded file) wrote the store since the last call.
+int vk_store_changed();
 int vk_czech_page();
 }

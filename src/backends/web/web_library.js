@@ -409,8 +409,21 @@ mergeInto(LibraryManager.library, {
     var text = '';
     for (var i = 0; i < length; i += 8192)
       text += String.fromCharCode.apply(null, HEAPU8.subarray(bytes + i, bytes + Math.min(length, i + 8192)));
-    try { localStorage.setItem(VK.storeKey, text); } catch (e) {}
+    try { localStorage.setItem(VK.storeKey, text); } catch (e) { return 0; }
+    return 1;
   },
+  // The bytes of a .reg file the user loaded, once: malloc'd, or null and -1.
+  vk_loaded_store_get__deps: ['malloc'],
+  vk_loaded_store_get: function (length) {
+    var bytes = VK.loadedStore;
+    VK.loadedStore = null;
+    if (!bytes) { HEAP32[length >> 2] = -1; return 0; }
+    var p = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, p);
+    HEAP32[length >> 2] = bytes.length;
+    return p;
+  },
+  vk_store_changed: function () { var changed = VK.storeChanged; VK.storeChanged = false; return changed ? 1 : 0; },
   vk_czech_page: function () {
     var langs = navigator.languages || [navigator.language || ''];
     return /^(cs|sk)\b/i.test(langs[0] || '') ? 1 : 0;

@@ -15,6 +15,7 @@ var VK = {
   playing: null,
   soundSerial: 0,
   storeKey: 'varnok-puzzle.registry',
+  storeChanged: false,  // another page, or a loaded file, wrote the store
 
   doWake: function () {
     var wake = VK.wake;
@@ -108,6 +109,12 @@ window.addEventListener('keyup', function (e) {
   VK.post(2, 0, VK.vk(e), VK.shift(e));
 });
 window.addEventListener('resize', function () { VK.post(13, 0); });
+// Another page of this site wrote the store: the program merges it in after the event.
+window.addEventListener('storage', function (e) {
+  if (e.key !== VK.storeKey && e.key !== null) return;
+  VK.storeChanged = true;
+  VK.post(12, 0);
+});
 
 // Where the page opens: the saver, or #game, #settings.
 VK.firstChoice = function () {
