@@ -27,18 +27,6 @@ std::optional<uid_t> OwnerOf(const fs::path& path, bool followLink) {
   return info.st_uid;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
 
 // Gives the replacement the mode, owner and group of the file it replaces, so a file its
 // owner shared stays shared and a file root writes for a user stays the user's. Set-id and
@@ -203,6 +191,20 @@ bool ReplaceFile(const fs::path& file, const std::string& text, std::string& why
   RemoveStaleTemporaries(folder, *target, replacing);
   bool permission = false;
   return WriteReplacement(folder, *target, text, replacing, {}, why, permission);
+}
+
+// Every byte of `text` into `fd`, through interrupted and partial writes.
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
 }
 
 }  // namespace file_replace

@@ -69,4 +69,7 @@ bool WriteReplacement(const LockedFolder& folder, const std::filesystem::path& t
 // Only a regular file is replaced. False, with `why` in words for stderr, when it was not.
 bool ReplaceFile(const std::filesystem::path& file, const std::string& text, std::string& why);
 
+// Every byte of `text` into the open file `fd`, through interrupted and partial writes.
+bool WriteAll(int fd, const std::string& text);
+
 }  // namespace file_replace

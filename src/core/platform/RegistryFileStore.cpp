@@ -110,19 +110,6 @@ std::optional<std::string> ReadStoreFile(const fs::path& file) {
   return text;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
 // Others must not plant files in the store's folder: ours is the user's alone.
 void TightenOwnFolder(const fs::path& folder) {
   struct stat info {};
@@ -195,7 +182,7 @@ bool KeepDamagedCopy(const fs::path& file, const std::string& damaged) {
       if (errno == EEXIST && number < 1000000000) continue;
       return false;
     }
-    if (!WriteAll(fd.get(), damaged) || ::fsync(fd.get()) != 0) {
+    if (!file_replace::WriteAll(fd.get(), damaged) || ::fsync(fd.get()) != 0) {
       ::unlink(copy.c_str());
       return false;
     }
